@@ -72,18 +72,36 @@ TEST(PeerWire, ReferenceTeaReproducesTheClassicVector) {
   EXPECT_EQ(ReferenceEncipher(std::string(8, '\0'), std::string(16, '\0'), 32), Hex("41EA3A0A94BAA940"));
 }
 
-TEST(PeerWire, LoginFrameOfTheWorkedExample) {
-  ASSERT_EQ(kLoginText.size(), 55u);
-  const std::string expected = LittleEndianLength(55) + ReferenceEncipher(kLoginText, kExampleKey);
-  EXPECT_EQ(expected, Hex("37 00 00 00"
-                          "12 A3 A6 72 68 20 46 0B 9A 19 91 F8 0F 6C 28 6D"
-                          "AC 1A 5E AB 80 88 EA 7B 9C 8F 77 35 28 A1 33 8A"
-                          "E8 7A 23 A3 5B 46 62 77 4C 3B 4F DB 31 E2 D6 A1"
-                          "34 35 36 0D 0A 0D 0A"));
-  EXPECT_EQ(expected.substr(4 + 48), "456\r\n\r\n") << "the tail after the whole blocks stays plain";
+struct ClientFrameCase {
+  std::string text;
+  std::string wireHex;  // length, whole blocks enciphered, plain tail
+};
+
+TEST(PeerWire, ClientFramesOfTheWorkedExamples) {
+  const std::vector<ClientFrameCase> cases{
+      {kLoginText,
+       "37 00 00 00"
+       "12 A3 A6 72 68 20 46 0B 9A 19 91 F8 0F 6C 28 6D AC 1A 5E AB 80 88 EA 7B"
+       "9C 8F 77 35 28 A1 33 8A E8 7A 23 A3 5B 46 62 77 4C 3B 4F DB 31 E2 D6 A1"
+       "34 35 36 0D 0A 0D 0A"},
+      {"ONLINE QWL/1.0\r\nCSeq: 2\r\n\r\n",
+       "1B 00 00 00"
+       "BE 28 96 3A 43 8F 36 D8 1D 5B 1B AB 85 66 48 15 9B EA DD 8F 73 A9 C6 77"
+       "0A 0D 0A"},
+  };
   FrameCodec codec(kExampleKey);
-  EXPECT_EQ(codec.ClientFrame(kLoginText), expected);
+  for (const ClientFrameCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::string expected =
+        LittleEndianLength(static_cast<uint32_t>(c.text.size())) + ReferenceEncipher(c.text, kExampleKey);
+    EXPECT_EQ(expected, Hex(c.wireHex));
+    EXPECT_EQ(codec.ClientFrame(c.text), expected);
+    const size_t tail = c.text.size() % 8;
+    EXPECT_EQ(expected.substr(expected.size() - tail), c.text.substr(c.text.size() - tail))
+        << "the tail after the whole blocks stays plain";
+  }
   EXPECT_EQ(BuildMessage("LOGIN QWL/1.0", {{"CSeq", "1"}, {"User", "admin"}, {"Passwd", "123456"}}), kLoginText);
+  EXPECT_EQ(kLoginText.size(), 55u);
 }
 
 TEST(PeerWire, AcceptReplyFrameOfTheWorkedExample) {
@@ -453,6 +471,8 @@ TEST_F(PeerThreads, RecordsMessagesInArrivalOrderWithTheTestClock) {
   ASSERT_TRUE(get);
   EXPECT_EQ(get->message.CSeq(), 3);
   EXPECT_FALSE(peer.WaitForMethod("LOGIN", 50, 1)) << "only the first message was a LOGIN";
+  ASSERT_EQ(peer.Messages("GET").size(), 1u);
+  EXPECT_EQ(peer.Messages("GET")[0].arrivalUs, 3000000);
   peer.ClearMessages();
   EXPECT_EQ(peer.MessageCount(), 0u);
 }

@@ -11,6 +11,10 @@ namespace {
 constexpr int kPollMs = 20;  // how often idle threads look at the stop flag
 constexpr size_t kEndlessHeaderChunk = 16 * 1024;
 
+bool StartsWith(const std::string& text, const std::string& prefix) {
+  return text.compare(0, prefix.size(), prefix) == 0;
+}
+
 std::chrono::milliseconds Ms(int ms) { return std::chrono::milliseconds(ms < 0 ? 0 : ms); }
 
 }  // namespace
@@ -181,6 +185,14 @@ std::vector<Received> TestPeer::Messages() const {
   return messages_;
 }
 
+std::vector<Received> TestPeer::Messages(const std::string& method) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::vector<Received> out;
+  for (const Received& r : messages_)
+    if (StartsWith(r.message.firstLine, method)) out.push_back(r);
+  return out;
+}
+
 size_t TestPeer::MessageCount() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return messages_.size();
@@ -197,7 +209,7 @@ std::optional<Received> TestPeer::WaitForMethod(const std::string& method, int t
   size_t found = 0;
   const auto arrived = [&] {
     for (size_t i = from; i < messages_.size(); ++i)
-      if (messages_[i].message.firstLine.compare(0, method.size(), method) == 0) {
+      if (StartsWith(messages_[i].message.firstLine, method)) {
         found = i;
         return true;
       }

@@ -5,7 +5,8 @@
 // mode and every other request by a handler, and lets the test send anything on a
 // connection: replies, pushes, split or merged frames, raw bytes, hostile input.
 // Arrival times come from platform::MonotonicUs, so a test's fake clock stamps them;
-// every wait of the peer itself is in real time.
+// every wait of the peer itself is in real time. The peer sends with platform::SendAll,
+// so a test's send-failure hook must pick the client's socket, not fail every send.
 #pragma once
 
 #include <atomic>
@@ -75,6 +76,8 @@ class TestPeer {
 
   // --- Recorded messages ---
   std::vector<Received> Messages() const;
+  // The recorded messages whose first line starts with `method` ("LOGIN", "ONLINE").
+  std::vector<Received> Messages(const std::string& method) const;
   size_t MessageCount() const;
   // The message of that index (0-based, over all connections) once it has arrived.
   std::optional<Received> WaitForMessage(size_t index, int timeoutMs) const;
