@@ -1,0 +1,125 @@
+#include "audio/qwl_file_source.h"
+
+#include <cstdio>
+#include <cstring>
+
+QWLFileSource::QWLFileSource() = default;
+
+QWLFileSource::~QWLFileSource() { CloseAll(); }
+
+void QWLFileSource::ReleaseWalk() {
+  if (walk_handle_ != 0) freeMPAFile(walk_handle_);
+  walk_handle_ = 0;
+}
+
+void QWLFileSource::CloseAll() {
+  ReleaseWalk();
+  file_.reset();
+  info_ = MpaFileInfo{};
+  file_offset_ = 0;
+  frame_length_ = 0;
+  played_ms_ = 0;
+}
+
+// Room for `payload` bytes behind the reserve; the buffer only ever grows.
+bool QWLFileSource::EnsureBuffer(int payload) {
+  const int64_t needed = int64_t{payload} + reserve_;
+  if (needed <= allocated_) return true;
+  if (needed > INT32_MAX) return false;
+  std::unique_ptr<char[]> bigger(new char[needed]);
+  if (storage_) std::memcpy(bigger.get(), storage_.get(), allocated_);
+  storage_ = std::move(bigger);
+  allocated_ = static_cast<int32_t>(needed);
+  frame_data_ = storage_.get();
+  return true;
+}
+
+int QWLFileSource::Open(const char* path, int reserve, char*** frameData, int** frameLength) {
+  // Everything is prepared aside and taken over only when every step succeeded, so
+  // a failed re-open never leaves the old file mixed with the new walk.
+  CloseAll();
+  if (reserve < 0) return -1;
+
+  const int handle = initMPAFile(path);
+  if (handle == 0) return -1;
+  struct HandleGuard {
+    int h;
+    ~HandleGuard() {
+      if (h != 0) freeMPAFile(h);
+    }
+  } guard{handle};
+
+  getFrameInfo(handle, kMpaFrameInfoRewind, nullptr, nullptr, nullptr, nullptr);
+
+  MpaFileInfo info{};
+  if (LoadMP3Info(path, &info) != 0) {
+    std::printf("LoadMP3Info failed\n");
+    return -1;
+  }
+  const int begin = getMPAFileFrameBegin(handle);
+  if (begin < 0) return -1;
+
+  StdioFile file = OpenFileForReading(path);
+  if (!file || std::fseek(file.get(), begin, SEEK_SET) != 0) return -1;
+
+  reserve_ = reserve;
+  if (!EnsureBuffer(kInitialCapacity)) return -1;
+
+  walk_handle_ = handle;
+  guard.h = 0;
+  frame_info_mode_ = kMpaFrameInfoNext;
+  info_ = info;
+  file_ = std::move(file);
+  file_offset_ = begin;
+  capacity_ = allocated_ - reserve_;
+  if (frameData) *frameData = &frame_data_;
+  if (frameLength) *frameLength = &frame_length_;
+  played_ms_ = 0;
+  return 0;
+}
+
+int QWLFileSource::ReadFrame() {
+  if (!file_ || walk_handle_ == 0 || std::feof(file_.get())) return -1;
+  char* header = frame_data_ + reserve_;
+  if (std::fread(header, 1, kHeaderBytes, file_.get()) != kHeaderBytes) return -1;
+
+  int length = 0, duration = 0;
+  if (getFrameInfo(walk_handle_, frame_info_mode_, nullptr, nullptr, &length, &duration) != 0) return -1;
+  if (length <= kHeaderBytes) return -1;
+
+  if (length > capacity_) {
+    if (!EnsureBuffer(length)) return -1;  // keeps the header bytes just read
+    capacity_ = length;
+  }
+  const size_t rest = static_cast<size_t>(length - kHeaderBytes);
+  if (std::fread(frame_data_ + reserve_ + kHeaderBytes, 1, rest, file_.get()) != rest) return -1;
+
+  file_offset_ += length;
+  frame_length_ = length + reserve_;
+  played_ms_ += duration / 1000;
+  return duration;
+}
+
+bool QWLFileSource::Seek(int seconds) {
+  if (!file_ || walk_handle_ == 0 || seconds > info_.durationSeconds) return false;
+  // info_.firstFrameBit places the first frame; 64-bit so that long files do not overflow.
+  const int64_t target =
+      seconds < 1 ? 0 : (int64_t{seconds} * info_.bitrateKbps * 1000 + info_.firstFrameBit - 1) / 8;
+  if (target > info_.totalBytes) return false;
+  // Land on a frame boundary, where the walk and our reads stay in step.
+  const int64_t frame = seekMPAFileFrame(walk_handle_, target);
+  if (frame < 0 || std::fseek(file_.get(), static_cast<long>(frame), SEEK_SET) != 0) return false;
+  file_offset_ = static_cast<int32_t>(frame);
+  played_ms_ = seconds * 1000;
+  return true;
+}
+
+bool QWLFileSource::Close() {
+  if (walk_handle_ == 0) return false;
+  ReleaseWalk();
+  return true;
+}
+
+int QWLFileSource::GetTotalBytes() { return info_.totalBytes; }
+
+int QWLFileSource::GetPlayedSeconds() { return played_ms_ > 0 ? played_ms_ / 1000 : 0; }

@@ -1,0 +1,52 @@
+// The MP3 file source: streams the frames of an MP3 file one by one, unchanged.
+// Our frame walker tells it where each frame ends and how long it plays.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "audio/file_source_if.h"
+#include "audio/mpa_frame_walker.h"
+#include "audio/stdio_file.h"
+
+class QWLFileSource : public QWLFileSourceIf {
+ public:
+  QWLFileSource();
+  ~QWLFileSource() override;
+
+  // 0, or -1 when the file cannot be opened or holds no MPEG audio frame. A failed
+  // Open leaves the source closed (ReadFrame gives -1) until the next good Open.
+  int Open(const char* path, int reserve, char*** frameData, int** frameLength) override;
+  // One whole frame behind the reserve; its duration in microseconds, -1 at the end.
+  int ReadFrame() override;
+  // Moves to the frame at `seconds` (by the average bit rate); false past the end.
+  bool Seek(int seconds) override;
+  // Releases the walk; false when none was held.
+  bool Close() override;
+  int GetTotalBytes() override;
+  virtual int GetPlayedSeconds();
+
+  // Payload room of the frame buffer (grows to the largest frame, never shrinks).
+  int capacity() const { return capacity_; }
+
+ private:
+  static constexpr int kInitialCapacity = 512;
+  static constexpr int kHeaderBytes = 4;
+
+  void ReleaseWalk();
+  void CloseAll();
+  bool EnsureBuffer(int payload);
+
+  MpaFileInfo info_{};
+  int32_t file_offset_ = 0;
+  StdioFile file_;
+  std::unique_ptr<char[]> storage_;
+  int32_t allocated_ = 0;  // bytes of storage_
+  char* frame_data_ = nullptr;  // the frame buffer handed out by address; aliases storage_
+  int32_t capacity_ = kInitialCapacity;
+  int32_t frame_length_ = 0;
+  int32_t reserve_ = 0;
+  int32_t played_ms_ = 0;
+  int32_t walk_handle_ = 0;
+  int32_t frame_info_mode_ = kMpaFrameInfoRewind;
+};

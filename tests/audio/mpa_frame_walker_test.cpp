@@ -1,0 +1,268 @@
+#include "audio/mpa_frame_walker.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "audio_test_util.h"
+#include "mpg123_oracle.h"
+
+using audio_test::Append;
+using audio_test::Bytes;
+using audio_test::Frame;
+using audio_test::TempDir;
+
+namespace {
+
+struct HeaderCase {
+  uint32_t header;
+  int version, layer, kbps, rate, frameBytes, durationUs;
+};
+
+const HeaderCase kHeaders[] = {
+    {0xFFFB90C4, 1, 3, 128, 44100, 417, 26122},   // MPEG-1 Layer III
+    {0xFFFB92C4, 1, 3, 128, 44100, 418, 26122},   // padded
+    {0xFFFBE2C4, 1, 3, 320, 44100, 1045, 26122},  // 320 kbit/s, padded
+    {0xFFFB94C4, 1, 3, 128, 48000, 384, 24000},
+    {0xFFFB98C4, 1, 3, 128, 32000, 576, 36000},
+    {0xFFF390C4, 2, 3, 80, 22050, 261, 26122},    // MPEG-2 Layer III: 576 samples
+    {0xFFE390C4, 25, 3, 80, 11025, 522, 52244},   // MPEG-2.5
+    {0xFFE318C4, 25, 3, 8, 8000, 72, 72000},
+    {0xFFFDA0C4, 1, 2, 192, 44100, 626, 26122},   // MPEG-1 Layer II
+    {0xFFF580C4, 2, 2, 64, 22050, 417, 52244},    // MPEG-2 Layer II: 1152 samples
+    {0xFFFF90C4, 1, 1, 288, 44100, 312, 8707},    // MPEG-1 Layer I: 4-byte slots
+    {0xFFF794C4, 2, 1, 144, 24000, 288, 16000},   // MPEG-2 Layer I
+};
+
+std::vector<uint8_t> HeaderBytes(uint32_t h) {
+  return {static_cast<uint8_t>(h >> 24), static_cast<uint8_t>(h >> 16), static_cast<uint8_t>(h >> 8),
+          static_cast<uint8_t>(h)};
+}
+
+// Walks the file with the five calls the MP3 source uses; the (size, duration) of each frame.
+std::vector<std::pair<int, int>> Walk(const std::string& path, int* begin = nullptr) {
+  std::vector<std::pair<int, int>> frames;
+  const int h = initMPAFile(path.c_str());
+  EXPECT_NE(h, 0);
+  if (h == 0) return frames;
+  getFrameInfo(h, kMpaFrameInfoRewind, nullptr, nullptr, nullptr, nullptr);
+  if (begin) *begin = getMPAFileFrameBegin(h);
+  int size = 0, duration = 0;
+  while (getFrameInfo(h, kMpaFrameInfoNext, nullptr, nullptr, &size, &duration) == 0) frames.push_back({size, duration});
+  freeMPAFile(h);
+  return frames;
+}
+
+}  // namespace
+
+TEST(MpaFrameHeader, SizesAndDurationsFollowTheHeaderTables) {
+  for (const HeaderCase& c : kHeaders) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.header);
+    std::optional<MpaFrameHeader> h = ParseMpaFrameHeader(HeaderBytes(c.header).data());
+    ASSERT_TRUE(h.has_value());
+    EXPECT_EQ(h->version, c.version);
+    EXPECT_EQ(h->layer, c.layer);
+    EXPECT_EQ(h->bitrateKbps, c.kbps);
+    EXPECT_EQ(h->sampleRate, c.rate);
+    EXPECT_EQ(h->frameBytes, c.frameBytes);
+    EXPECT_EQ(h->durationUs, c.durationUs);
+  }
+}
+
+TEST(MpaFrameHeader, RefusesWhatIsNotAUsableHeader) {
+  const uint32_t bad[] = {
+      0xFFFB00C4,  // free format: no size in the header
+      0xFFFBF0C4,  // bit rate index 15
+      0xFFFB9CC4,  // sample rate index 3
+      0xFFEB90C4,  // reserved version
+      0xFFF990C4,  // reserved layer
+      0xFEFB90C4,  // no sync
+      0x54414720,  // "TAG "
+  };
+  for (uint32_t b : bad) EXPECT_FALSE(ParseMpaFrameHeader(HeaderBytes(b).data())) << std::hex << b;
+}
+
+TEST(MpaFrameHeader, Id3v2TagLengthCountsHeaderBodyAndFooter) {
+  EXPECT_EQ(Id3v2TagBytes(audio_test::Id3v2Tag(93).data()), 103);
+  EXPECT_EQ(Id3v2TagBytes(audio_test::Id3v2Tag(300, true).data()), 320);
+  const uint8_t bigSize[10] = {'I', 'D', '3', 4, 0, 0, 0x01, 0x00, 0x00, 0x00};  // syncsafe 2^21
+  EXPECT_EQ(Id3v2TagBytes(bigSize), 10 + (1 << 21));
+  const uint8_t notSyncsafe[10] = {'I', 'D', '3', 3, 0, 0, 0, 0, 0x80, 0};
+  EXPECT_EQ(Id3v2TagBytes(notSyncsafe), 0);
+  const uint8_t notATag[10] = {0xFF, 0xFB, 0x90, 0xC4, 0, 0, 0, 0, 0, 0};
+  EXPECT_EQ(Id3v2TagBytes(notATag), 0);
+}
+
+TEST(MpaFrameWalker, WalksFramesOfEveryKindAfterTagsAndStopsAtTrailingTag) {
+  TempDir dir;
+  Bytes file = audio_test::Id3v2Tag(93);
+  Append(file, audio_test::Id3v2Tag(40, true));  // a second tag, with a footer
+  std::vector<std::pair<int, int>> expected;
+  for (size_t i = 0; i < std::size(kHeaders); ++i) {
+    Append(file, Frame(kHeaders[i].header, kHeaders[i].frameBytes, static_cast<int>(i)));
+    expected.push_back({kHeaders[i].frameBytes, kHeaders[i].durationUs});
+  }
+  Append(file, audio_test::Id3v1Tag());
+  audio_test::WriteFile(dir.File("a.mp3"), file);
+
+  int begin = -2;
+  EXPECT_EQ(Walk(dir.File("a.mp3"), &begin), expected);
+  EXPECT_EQ(begin, 103 + 60);
+}
+
+TEST(MpaFrameWalker, WalkEndsAtTheFirstFrameThatIsNotWhole) {
+  struct Case {
+    const char* what;
+    Bytes tail;
+  };
+  const Case cases[] = {
+      {"truncated last frame", audio_test::Slice(Frame(0xFFFB90C4, 417, 9), 0, 300)},
+      {"truncated last frame before a trailing tag",
+       [] {
+         Bytes b = audio_test::Slice(Frame(0xFFFB90C4, 417, 9), 0, 300);
+         Append(b, audio_test::Id3v1Tag());
+         return b;
+       }()},
+      {"free-format header", Frame(0xFFFB00C4, 417, 9)},
+      {"reserved header", Frame(0xFFEB90C4, 417, 9)},
+      {"junk before a good frame (no resync)", [] {
+         Bytes b = {0, 0, 0};
+         Append(b, Frame(0xFFFB90C4, 417, 9));
+         return b;
+       }()},
+      {"3 stray bytes", Bytes{0xFF, 0xFB, 0x90}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    Bytes file = Frame(0xFFFB90C4, 417, 0);
+    Append(file, Frame(0xFFFB92C4, 418, 1));
+    Append(file, c.tail);
+    audio_test::WriteFile(dir.File("a.mp3"), file);
+    const std::vector<std::pair<int, int>> expected = {{417, 26122}, {418, 26122}};
+    EXPECT_EQ(Walk(dir.File("a.mp3")), expected);
+  }
+}
+
+TEST(MpaFrameWalker, RewindStartsTheWalkOverAndSeekLandsOnAFrame) {
+  TempDir dir;
+  Bytes file = audio_test::Id3v2Tag(20);  // first frame at 30
+  Append(file, Frame(0xFFFB90C4, 417, 0));
+  Append(file, Frame(0xFFFBE2C4, 1045, 1));
+  Append(file, Frame(0xFFFB90C4, 417, 2));
+  audio_test::WriteFile(dir.File("a.mp3"), file);
+
+  const int h = initMPAFile(dir.File("a.mp3").c_str());
+  ASSERT_NE(h, 0);
+  int size = 0, rate = 0, kbps = 0;
+  ASSERT_EQ(getFrameInfo(h, kMpaFrameInfoNext, nullptr, nullptr, &size, nullptr), 0);
+  ASSERT_EQ(getFrameInfo(h, kMpaFrameInfoNext, nullptr, nullptr, &size, nullptr), 0);
+  EXPECT_EQ(size, 1045);
+  EXPECT_EQ(getFrameInfo(h, kMpaFrameInfoRewind, &rate, &kbps, &size, nullptr), 0);
+  EXPECT_EQ(rate, 44100);
+  EXPECT_EQ(kbps, 128);
+  ASSERT_EQ(getFrameInfo(h, kMpaFrameInfoNext, nullptr, nullptr, &size, nullptr), 0);
+  EXPECT_EQ(size, 417) << "the walk restarts at the first frame";
+  EXPECT_EQ(getFrameInfo(h, 1, nullptr, nullptr, &size, nullptr), -1) << "unknown mode";
+
+  EXPECT_EQ(seekMPAFileFrame(h, 0), 30);
+  EXPECT_EQ(seekMPAFileFrame(h, 31), 30 + 417);
+  EXPECT_EQ(seekMPAFileFrame(h, 30 + 417), 30 + 417);
+  ASSERT_EQ(getFrameInfo(h, kMpaFrameInfoNext, nullptr, nullptr, &size, nullptr), 0);
+  EXPECT_EQ(size, 1045) << "the walk goes on from the frame sought";
+  EXPECT_EQ(seekMPAFileFrame(h, 100000), 30 + 417 + 1045 + 417) << "past the last frame: the end of the walk";
+  EXPECT_NE(getFrameInfo(h, kMpaFrameInfoNext, nullptr, nullptr, &size, nullptr), 0);
+  freeMPAFile(h);
+  EXPECT_EQ(seekMPAFileFrame(h, 0), -1);
+}
+
+TEST(MpaFrameWalker, InfoBlockDescribesTheWholeWalk) {
+  TempDir dir;
+  Bytes file = audio_test::Id3v2Tag(93);
+  for (int i = 0; i < 100; ++i) Append(file, Frame(i % 3 == 0 ? 0xFFFB92C4 : 0xFFFB90C4, i % 3 == 0 ? 418 : 417, i));
+  Append(file, audio_test::Id3v1Tag());
+  audio_test::WriteFile(dir.File("a.mp3"), file);
+
+  MpaFileInfo info{};
+  info.reserved[0] = 77;
+  ASSERT_EQ(LoadMP3Info(dir.File("a.mp3").c_str(), &info), 0);
+  EXPECT_EQ(info.firstFrameOffset, 103);
+  EXPECT_EQ(info.sampleRate, 44100);
+  EXPECT_EQ(info.bitrateKbps, 128);
+  EXPECT_EQ(info.totalBytes, static_cast<int>(file.size()));
+  EXPECT_EQ(info.frameCount, 100);
+  EXPECT_EQ(info.audioEndOffset, static_cast<int>(file.size()) - 128);
+  EXPECT_EQ(info.durationMs, 2612);
+  EXPECT_EQ(info.durationSeconds, 2);
+  EXPECT_EQ(info.firstFrameBit, 103 * 8);
+  EXPECT_EQ(info.reserved[0], 0);
+}
+
+TEST(MpaFrameWalker, FilesWithoutFramesAndMissingFiles) {
+  TempDir dir;
+  audio_test::WriteFile(dir.File("text.mp3"), Bytes(2000, 'x'));
+  audio_test::WriteFile(dir.File("empty.mp3"), Bytes());
+  audio_test::WriteFile(dir.File("tag-only.mp3"), audio_test::Id3v2Tag(500));
+
+  for (const char* name : {"text.mp3", "empty.mp3", "tag-only.mp3"}) {
+    SCOPED_TRACE(name);
+    const std::string path = dir.File(name);
+    const int h = initMPAFile(path.c_str());
+    ASSERT_NE(h, 0) << "any readable file gets a handle";
+    EXPECT_LT(getMPAFileFrameBegin(h), 0);
+    EXPECT_NE(getFrameInfo(h, kMpaFrameInfoRewind, nullptr, nullptr, nullptr, nullptr), 0);
+    EXPECT_NE(getFrameInfo(h, kMpaFrameInfoNext, nullptr, nullptr, nullptr, nullptr), 0);
+    freeMPAFile(h);
+    MpaFileInfo info{};
+    info.totalBytes = 5;
+    EXPECT_NE(LoadMP3Info(path.c_str(), &info), 0);
+    EXPECT_EQ(info.totalBytes, 5) << "a failed load leaves the block alone";
+  }
+  EXPECT_EQ(initMPAFile(dir.File("missing.mp3").c_str()), 0);
+  EXPECT_EQ(initMPAFile(nullptr), 0);
+  EXPECT_NE(getFrameInfo(12345678, kMpaFrameInfoNext, nullptr, nullptr, nullptr, nullptr), 0);
+  EXPECT_LT(getMPAFileFrameBegin(0), 0);
+  freeMPAFile(0);  // nothing to release
+}
+
+TEST(MpaFrameWalker, HandlesAreIndependent) {
+  TempDir dir;
+  Bytes a = Frame(0xFFFB90C4, 417, 0);
+  Append(a, Frame(0xFFFB90C4, 417, 1));
+  Bytes b = Frame(0xFFFBE2C4, 1045, 0);
+  audio_test::WriteFile(dir.File("a.mp3"), a);
+  audio_test::WriteFile(dir.File("b.mp3"), b);
+  const int ha = initMPAFile(dir.File("a.mp3").c_str());
+  const int hb = initMPAFile(dir.File("b.mp3").c_str());
+  ASSERT_NE(ha, hb);
+  int size = 0;
+  ASSERT_EQ(getFrameInfo(ha, kMpaFrameInfoNext, nullptr, nullptr, &size, nullptr), 0);
+  EXPECT_EQ(size, 417);
+  ASSERT_EQ(getFrameInfo(hb, kMpaFrameInfoNext, nullptr, nullptr, &size, nullptr), 0);
+  EXPECT_EQ(size, 1045);
+  freeMPAFile(hb);
+  EXPECT_EQ(getFrameInfo(ha, kMpaFrameInfoNext, nullptr, nullptr, &size, nullptr), 0);
+  EXPECT_NE(getFrameInfo(hb, kMpaFrameInfoRewind, nullptr, nullptr, &size, nullptr), 0);
+  freeMPAFile(ha);
+}
+
+TEST(MpaFrameWalker, EveryVersionAndLayerAgreesWithLibmpg123) {
+  for (const HeaderCase& c : kHeaders) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.header);
+    TempDir dir;
+    Bytes file = audio_test::Id3v2Tag(50);
+    for (int i = 0; i < 5; ++i) Append(file, Frame(c.header, c.frameBytes, i));
+    audio_test::WriteFile(dir.File("a.mp3"), file);
+
+    int begin = 0;
+    const std::vector<std::pair<int, int>> ours = Walk(dir.File("a.mp3"), &begin);
+    const std::vector<std::pair<long, long>> oracle = audio_test::Mpg123Frames(dir.File("a.mp3"));
+    ASSERT_EQ(ours.size(), oracle.size());
+    long offset = begin;
+    for (size_t i = 0; i < ours.size(); ++i) {
+      EXPECT_EQ(offset, oracle[i].first);
+      EXPECT_EQ(ours[i].first, oracle[i].second);
+      offset += ours[i].first;
+    }
+  }
+}
