@@ -110,7 +110,8 @@ bool QWLFileSource::Seek(int seconds) {
   const int64_t frame = seekMPAFileFrame(walk_handle_, target);
   if (frame < 0 || std::fseek(file_.get(), static_cast<long>(frame), SEEK_SET) != 0) return false;
   file_offset_ = static_cast<int32_t>(frame);
-  played_ms_ = seconds * 1000;
+  const int64_t playedMs = int64_t{seconds < 0 ? 0 : seconds} * 1000;
+  played_ms_ = playedMs > INT32_MAX ? INT32_MAX : static_cast<int32_t>(playedMs);
   return true;
 }
 
