@@ -7,11 +7,11 @@
 
 #include "net/handle_registry.h"
 
-TEST(VQMutexThreads, RecursiveHoldBlocksOthersUntilLastUnlock) {
-  VQMutex m;
-  m.Lock();
-  m.Lock();
-  m.Unlock();
+namespace {
+
+// Expects the calling thread to hold `m` once more: another thread's Lock waits until
+// the caller's last Unlock, and gets the mutex after it.
+void ExpectOthersWaitForOneUnlock(VQMutex& m) {
   std::atomic<bool> acquired{false};
   std::thread other([&] {
     m.Lock();
@@ -19,10 +19,20 @@ TEST(VQMutexThreads, RecursiveHoldBlocksOthersUntilLastUnlock) {
     m.Unlock();
   });
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_FALSE(acquired.load()) << "one unlock of two must keep the hold";
+  EXPECT_FALSE(acquired.load()) << "another thread got a mutex that is still held";
   m.Unlock();
   other.join();
   EXPECT_TRUE(acquired.load());
+}
+
+}  // namespace
+
+TEST(VQMutexThreads, RecursiveHoldBlocksOthersUntilLastUnlock) {
+  VQMutex m;
+  m.Lock();
+  m.Lock();
+  m.Unlock();
+  ExpectOthersWaitForOneUnlock(m);
 }
 
 TEST(VQMutexThreads, UnlockByNonOwnerIsIgnored) {
@@ -31,17 +41,7 @@ TEST(VQMutexThreads, UnlockByNonOwnerIsIgnored) {
   std::thread intruder([&] { m.Unlock(); });
   intruder.join();
   EXPECT_TRUE(m.HeldByCurrentThread());
-  std::atomic<bool> acquired{false};
-  std::thread other([&] {
-    m.Lock();
-    acquired = true;
-    m.Unlock();
-  });
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_FALSE(acquired.load());
-  m.Unlock();
-  other.join();
-  EXPECT_TRUE(acquired.load());
+  ExpectOthersWaitForOneUnlock(m);
 }
 
 TEST(VQAutoLock, NullMutexDoesNothingAndScopeReleases) {
