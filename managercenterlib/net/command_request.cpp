@@ -1,0 +1,277 @@
+#include "net/command_request.h"
+
+#include <charconv>
+#include <cstring>
+
+namespace {
+
+const char* OrEmpty(const char* text) { return text ? text : ""; }
+
+}  // namespace
+
+void VQCommandRequest::StartLogin() { Start(kLoginLine); }
+void VQCommandRequest::StartOnline() { Start(kOnlineLine); }
+void VQCommandRequest::StartSet() { Start(kSetLine); }
+void VQCommandRequest::StartAdd() { Start(kAddLine); }
+void VQCommandRequest::StartGet() { Start(kGetLine); }
+void VQCommandRequest::StartRun() { Start(kRunLine); }
+void VQCommandRequest::StartEnd() { Start(kEndLine); }
+void VQCommandRequest::StartKeep() { Start(kKeepLine); }
+void VQCommandRequest::StartDelete() { Start(kDeleteLine); }
+void VQCommandRequest::StartOkReply() { Start(kOkStatusLine); }
+void VQCommandRequest::StartErrorReply() { Start(kErrorStatusLine); }
+
+void VQCommandRequest::AddTextHeader(const char* name, std::string_view value) {
+  output_.append(name).append(value).append(kLineEnd);
+}
+
+void VQCommandRequest::AddIntHeader(const char* name, long long value) {
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  output_.append(name).append(digits, end).append(kLineEnd);
+}
+
+void VQCommandRequest::AddCSeq(int cseq) { AddIntHeader(kCSeqHeader, cseq); }
+
+void VQCommandRequest::AddMissionNumber(int mission) {
+  char digits[12];
+  *std::to_chars(digits, digits + sizeof digits - 1, mission).ptr = '\0';
+  AddMission(digits);
+}
+
+void VQCommandRequest::AddContextLength(int length) { AddIntHeader(kContextLengthHeader, length); }
+void VQCommandRequest::AddId(int id) { AddIntHeader(kIdHeader, id); }
+void VQCommandRequest::AddVolume(int volume) { AddIntHeader(kVolumeHeader, volume); }
+void VQCommandRequest::AddPower(unsigned char power) { AddIntHeader(kPowerHeader, power); }
+
+void VQCommandRequest::AddOption(const int* values, int count) {
+  if (!values && count > 0) return;
+  output_.append(kOptionHeader);
+  for (int i = 0; i < count; ++i) {
+    if (i > 0) output_.push_back(',');
+    char digits[12];
+    output_.append(digits, std::to_chars(digits, digits + sizeof digits, values[i]).ptr);
+  }
+  output_.append(kLineEnd);
+}
+
+void VQCommandRequest::AddData(const char* data) { AddTextHeader(kDataHeader, OrEmpty(data)); }
+void VQCommandRequest::AddMission(const char* mission) { AddTextHeader(kMissionHeader, OrEmpty(mission)); }
+void VQCommandRequest::AddName(const char* name) { AddTextHeader(kNameHeader, OrEmpty(name)); }
+void VQCommandRequest::AddPasswd(const char* passwd) { AddTextHeader(kPasswdHeader, OrEmpty(passwd)); }
+void VQCommandRequest::AddType(const char* type) { AddTextHeader(kTypeHeader, OrEmpty(type)); }
+void VQCommandRequest::AddUser(const char* user) { AddTextHeader(kUserHeader, OrEmpty(user)); }
+
+void VQCommandRequest::EndHeaders() { output_.append(kLineEnd); }
+void VQCommandRequest::AddBody(const char* body) { output_.append(OrEmpty(body)); }
+void VQCommandRequest::AddBody(const std::string& body) { output_.append(body); }
+
+void VQCommandRequest::AddFramedBody(const char* body, size_t length) {
+  AddIntHeader(kContextLengthHeader, static_cast<long long>(length));
+  EndHeaders();
+  output_.append(body, length);
+}
+
+std::string VQCommandRequest::BuildGet(int cseq, const char* data) {
+  StartGet();
+  AddCSeq(cseq);
+  AddData(data);
+  EndHeaders();
+  return TakeRequest();
+}
+
+std::string VQCommandRequest::BuildGetById(int cseq, const char* data, int id) {
+  StartGet();
+  AddCSeq(cseq);
+  AddData(data);
+  AddId(id);
+  EndHeaders();
+  return TakeRequest();
+}
+
+std::string VQCommandRequest::BuildSetById(int cseq, const char* data, int id, const char* body) {
+  body = OrEmpty(body);
+  StartSet();
+  AddCSeq(cseq);
+  AddData(data);
+  AddId(id);
+  AddFramedBody(body, std::strlen(body));
+  return TakeRequest();
+}
+
+std::string VQCommandRequest::BuildDeleteByType(int cseq, const char* type, int id) {
+  StartDelete();
+  AddCSeq(cseq);
+  AddType(type);
+  AddId(id);
+  EndHeaders();
+  return TakeRequest();
+}
+
+std::string VQCommandRequest::BuildDeleteByData(int cseq, const char* data, int id) {
+  StartDelete();
+  AddCSeq(cseq);
+  AddData(data);
+  AddId(id);
+  EndHeaders();
+  return TakeRequest();
+}
+
+std::string VQCommandRequest::BuildSetName(int cseq, const char* type, int id, const char* name) {
+  StartSet();
+  AddCSeq(cseq);
+  AddType(type);
+  AddId(id);
+  AddName(name);
+  EndHeaders();
+  return TakeRequest();
+}
+
+std::string VQCommandRequest::BuildSetVolume(int cseq, const char* type, int id, int volume) {
+  StartSet();
+  AddCSeq(cseq);
+  AddType(type);
+  AddId(id);
+  AddVolume(volume);
+  EndHeaders();
+  return TakeRequest();
+}
+
+std::string VQCommandRequest::BuildKeepVolume(int cseq, const char* type, int id, int volume) {
+  StartKeep();
+  AddCSeq(cseq);
+  AddType(type);
+  AddId(id);
+  AddVolume(volume);
+  EndHeaders();
+  return TakeRequest();
+}
+
+std::string VQCommandRequest::BuildSetPower(int cseq, const char* type, int id, unsigned char power) {
+  StartSet();
+  AddCSeq(cseq);
+  AddType(type);
+  AddId(id);
+  AddPower(power);
+  EndHeaders();
+  return TakeRequest();
+}
+
+std::string VQCommandRequest::BuildKeepPower(int cseq, const char* type, int id, unsigned char power) {
+  StartKeep();
+  AddCSeq(cseq);
+  AddType(type);
+  AddId(id);
+  AddPower(power);
+  EndHeaders();
+  return TakeRequest();
+}
+
+std::string VQCommandRequest::BuildSetBody(int cseq, const char* data, const char* body) {
+  body = OrEmpty(body);
+  StartSet();
+  AddCSeq(cseq);
+  AddData(data);
+  AddFramedBody(body, std::strlen(body));
+  return TakeRequest();
+}
+
+std::string VQCommandRequest::BuildAddBody(int cseq, const char* data, const char* body) {
+  body = OrEmpty(body);
+  StartAdd();
+  AddCSeq(cseq);
+  AddData(data);
+  AddFramedBody(body, std::strlen(body));
+  return TakeRequest();
+}
+
+std::string VQCommandRequest::BuildLogin(int cseq, const char* user, const char* passwd) {
+  StartLogin();
+  AddCSeq(cseq);
+  AddUser(user);
+  AddPasswd(passwd);
+  EndHeaders();
+  return TakeRequest();
+}
+
+std::string VQCommandRequest::BuildTypedLogin(int cseq, const char* user, const char* passwd,
+                                              const char* type, int id) {
+  StartLogin();
+  AddCSeq(cseq);
+  AddType(type);
+  AddId(id);
+  AddUser(user);
+  AddPasswd(passwd);
+  EndHeaders();
+  return TakeRequest();
+}
+
+std::string VQCommandRequest::BuildOnline(int cseq) {
+  StartOnline();
+  AddCSeq(cseq);
+  EndHeaders();
+  return TakeRequest();
+}
+
+std::string VQCommandRequest::BuildReplyOk(int cseq) {
+  StartOkReply();
+  AddCSeq(cseq);
+  EndHeaders();
+  return TakeRequest();
+}
+
+std::string VQCommandRequest::BuildReplyError(int cseq) {
+  StartErrorReply();
+  AddCSeq(cseq);
+  EndHeaders();
+  return TakeRequest();
+}
+
+std::string VQCommandRequest::BuildSetDataFirst(int cseq, std::string data, std::string body) {
+  StartSet();
+  AddTextHeader(kDataHeader, data);
+  AddCSeq(cseq);
+  if (body.empty())
+    EndHeaders();
+  else
+    AddFramedBody(body.data(), body.size());
+  return TakeRequest();
+}
+
+std::string VQCommandRequest::BuildGetDataFirst(int cseq, std::string data) {
+  StartGet();
+  AddTextHeader(kDataHeader, data);
+  AddCSeq(cseq);
+  EndHeaders();
+  return TakeRequest();
+}
+
+std::string VQCommandRequest::BuildGetDataFirstWithBody(int cseq, std::string data, std::string body) {
+  StartGet();
+  AddTextHeader(kDataHeader, data);
+  AddCSeq(cseq);
+  if (body.empty())
+    EndHeaders();
+  else
+    AddFramedBody(body.data(), body.size());
+  return TakeRequest();
+}
+
+std::string VQCommandRequest::BuildSetOption(const int* ids, int count, int cseq, const char* type,
+                                             int volume) {
+  StartSet();
+  AddCSeq(cseq);
+  AddType(type);
+  AddOption(ids, count);
+  AddVolume(volume);
+  EndHeaders();
+  return TakeRequest();
+}
+
+bool IsSafeHeaderValue(const char* text) {
+  return !text || std::strpbrk(text, "\r\n") == nullptr;
+}
+
+bool IsSafeHeaderValue(const std::string& text) {
+  return text.find_first_of(std::string("\r\n\0", 3)) == std::string::npos;
+}
