@@ -3,22 +3,14 @@
 #include <algorithm>
 #include <cstring>
 
+#include "net/wipe.h"
+
 const VQUserIdList kUserIdLists[4] = {
     {"TermList", &VQUser::termIds, &VQUser::termCount},
     {"Captures", &VQUser::captureIds, &VQUser::captureCount},
     {"Mics", &VQUser::micIds, &VQUser::micCount},
     {"Fires", &VQUser::fireIds, &VQUser::fireCount},
 };
-
-namespace {
-
-// Overwrites the bytes in a way the compiler does not drop as a dead store.
-void WipePassword(VQUser& user) {
-  volatile char* p = user.pw;
-  for (size_t i = 0; i < sizeof user.pw; ++i) p[i] = 0;
-}
-
-}  // namespace
 
 void InitUser(VQUser& user) {
   std::memset(&user, 0, sizeof user);
@@ -28,7 +20,7 @@ void InitUser(VQUser& user) {
 
 void FreeUser(VQUser& user) {
   for (const VQUserIdList& list : kUserIdLists) delete[] (user.*list.ids);
-  WipePassword(user);
+  WipeBytes(user.pw, sizeof user.pw);
   InitUser(user);
 }
 
@@ -54,6 +46,6 @@ void MoveUser(VQUser& dst, VQUser& src) {
   if (&dst == &src) return;
   FreeUser(dst);
   dst = src;
-  WipePassword(src);
+  WipeBytes(src.pw, sizeof src.pw);
   InitUser(src);
 }

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "net/wipe.h"
+
 namespace {
 
 constexpr uint32_t kDelta = 0x9E3779B9u;
@@ -44,8 +46,7 @@ TeaCipher& TeaCipher::operator=(const TeaCipher& other) {
 
 TeaCipher::~TeaCipher() {
   // The key is the one thing this object holds that must not linger in freed memory.
-  volatile unsigned char* k = key_;
-  for (size_t i = 0; i < sizeof key_; ++i) k[i] = 0;
+  WipeBytes(key_, sizeof key_);
 }
 
 uint32_t TeaCipher::ToHostOrder(uint32_t word) const {
