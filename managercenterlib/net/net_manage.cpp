@@ -210,17 +210,19 @@ int VQNetManage::SendAndWait(std::string_view text, VQRequestCode code) {
   if (text.empty()) return kSendNoRequest;
   if (status_ == kStatusStopped) return kSendFailed;
   auto waiter = std::make_shared<ReplyWaiter>();
+  // The wait counts from before the send: a reply or a clock step that comes while the
+  // request is being sent is inside the wait, never before it.
+  const int64_t start = Now();
   {
     VQAutoLock hold(&lock_);
     DropStaleRequest();
     if (!pending_.empty()) return kSendBusy;
     if (SendRequestLocked(text, code, waiter) != kSendOk) return kSendFailed;
   }
-  return WaitReply(*waiter);
+  return WaitReply(*waiter, start);
 }
 
-int VQNetManage::WaitReply(ReplyWaiter& waiter) {
-  const int64_t start = Now();
+int VQNetManage::WaitReply(ReplyWaiter& waiter, int64_t start) {
   std::unique_lock<std::mutex> hold(waitMutex_);
   for (;;) {
     if (waiter.done) return waiter.result;

@@ -180,7 +180,9 @@ class VQNetManage {
 
   int SendReply(std::string_view request, bool ok);
   int SendRequestLocked(std::string_view text, VQRequestCode code, std::shared_ptr<ReplyWaiter> waiter);
-  int WaitReply(ReplyWaiter& waiter);
+  // Waits until the reply came, the connection stopped, or more than kReplyWaitSeconds
+  // passed since `start`.
+  int WaitReply(ReplyWaiter& waiter, int64_t start);
   void CompleteWaiter(ReplyWaiter& waiter, int result);
   // The stream cannot go on (a socket error or input out of bounds): stop, drop the
   // bytes held.
