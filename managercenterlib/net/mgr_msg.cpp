@@ -1,0 +1,32 @@
+#include "net/mgr_msg.h"
+
+namespace {
+
+thread_local VQMgrMsg::DispatchScope* t_scope = nullptr;
+
+}  // namespace
+
+VQMgrMsg* VQMgrMsg::GetInstance() {
+  static VQMgrMsg* const instance = new VQMgrMsg();  // never destroyed: no exit-order hazard
+  return instance;
+}
+
+void VQMgrMsg::ResetReply() {
+  if (!t_scope) return;
+  t_scope->ok_ = false;
+  t_scope->arrived_ = false;
+}
+
+void VQMgrMsg::SetReply(bool ok, bool arrived) {
+  if (!t_scope) return;
+  t_scope->ok_ = ok;
+  t_scope->arrived_ = arrived;
+}
+
+bool VQMgrMsg::IsReplyArrived() const { return t_scope && t_scope->arrived_; }
+
+bool VQMgrMsg::IsReplyOk() const { return t_scope && t_scope->ok_; }
+
+VQMgrMsg::DispatchScope::DispatchScope() : outer_(t_scope) { t_scope = this; }
+
+VQMgrMsg::DispatchScope::~DispatchScope() { t_scope = outer_; }

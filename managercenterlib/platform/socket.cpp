@@ -1,0 +1,137 @@
+#include "platform/socket.h"
+
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
+namespace platform {
+namespace {
+
+std::atomic<SendFailureHook> g_sendFailureHook{nullptr};
+
+sockaddr_in MakeAddress(uint32_t address, uint16_t port) {
+  sockaddr_in sa{};
+  sa.sin_family = AF_INET;
+  sa.sin_port = htons(port);
+  sa.sin_addr.s_addr = htonl(address);
+  return sa;
+}
+
+}  // namespace
+
+bool ResolveIpv4(const char* host, uint32_t* address) {
+  if (!host || !*host || !address) return false;
+  addrinfo hints{};
+  hints.ai_family = AF_INET;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* result = nullptr;
+  if (getaddrinfo(host, nullptr, &hints, &result) != 0 || !result) return false;
+  const auto* in = reinterpret_cast<const sockaddr_in*>(result->ai_addr);
+  *address = ntohl(in->sin_addr.s_addr);
+  freeaddrinfo(result);
+  return true;
+}
+
+int TcpConnect(uint32_t address, uint16_t port, bool keepAlive) {
+  if (address == 0) return kNoSocket;
+  const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (s < 0) return kNoSocket;
+  const sockaddr_in sa = MakeAddress(address, port);
+  int rc;
+  do {
+    rc = ::connect(s, reinterpret_cast<const sockaddr*>(&sa), sizeof sa);
+  } while (rc != 0 && errno == EINTR);
+  if (rc != 0) {
+    ::close(s);
+    return kNoSocket;
+  }
+  if (keepAlive) {
+    const int on = 1;
+    ::setsockopt(s, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
+  }
+  return s;
+}
+
+bool SendAll(int socket, const void* data, size_t len) {
+  if (socket < 0) return false;
+  if (SendFailureHook hook = g_sendFailureHook.load(); hook && hook(socket)) return false;
+  const auto* p = static_cast<const unsigned char*>(data);
+  while (len > 0) {
+    const ssize_t n = ::send(socket, p, len, MSG_NOSIGNAL);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    p += n;
+    len -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+int WaitReadable(int socket, int timeoutMs) {
+  if (socket < 0) return -1;
+  pollfd pfd{socket, POLLIN, 0};
+  int rc;
+  do {
+    rc = ::poll(&pfd, 1, timeoutMs);
+  } while (rc < 0 && errno == EINTR);
+  if (rc < 0) return -1;
+  if (rc == 0) return 0;
+  if (pfd.revents & POLLNVAL) return -1;
+  return 1;  // readable, hung up or in error: the receive tells which
+}
+
+long ReceiveSome(int socket, void* buffer, size_t capacity) {
+  ssize_t n;
+  do {
+    n = ::recv(socket, buffer, capacity, 0);
+  } while (n < 0 && errno == EINTR);
+  return static_cast<long>(n);
+}
+
+int CloseSocket(int socket) {
+  if (socket < 0) return 0;
+  return ::close(socket) == 0 ? 0 : -1;
+}
+
+int TcpListenLoopback(uint16_t* port) {
+  const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (s < 0) return kNoSocket;
+  const int on = 1;
+  ::setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  sockaddr_in sa = MakeAddress(INADDR_LOOPBACK, port ? *port : 0);
+  socklen_t len = sizeof sa;
+  if (::bind(s, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) != 0 || ::listen(s, 64) != 0 ||
+      ::getsockname(s, reinterpret_cast<sockaddr*>(&sa), &len) != 0) {
+    ::close(s);
+    return kNoSocket;
+  }
+  if (port) *port = ntohs(sa.sin_port);
+  return s;
+}
+
+int AcceptConnection(int listener, int timeoutMs) {
+  if (WaitReadable(listener, timeoutMs) != 1) return kNoSocket;
+  int s;
+  do {
+    s = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+  } while (s < 0 && errno == EINTR);
+  return s < 0 ? kNoSocket : s;
+}
+
+void ShutdownSocket(int socket) {
+  if (socket >= 0) ::shutdown(socket, SHUT_RDWR);
+}
+
+void SetSendFailureHookForTest(SendFailureHook hook) { g_sendFailureHook.store(hook); }
+
+}  // namespace platform

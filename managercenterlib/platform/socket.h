@@ -1,0 +1,49 @@
+// Sockets of the library. A socket is a plain int; kNoSocket (-1) means none.
+// Addresses are IPv4 in host byte order; ports are host-order numbers.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace platform {
+
+constexpr int kNoSocket = -1;
+
+// The first IPv4 address that the resolver gives for a dotted address or host name.
+// False when the text cannot be resolved.
+bool ResolveIpv4(const char* host, uint32_t* address);
+
+// A blocking TCP connect. Never connects to the zero address. With keepAlive, TCP
+// keep-alive is switched on. Returns the socket or kNoSocket.
+int TcpConnect(uint32_t address, uint16_t port, bool keepAlive);
+
+// Sends every byte (a partial send is no failure; only an error is). Never raises
+// SIGPIPE. False on an error.
+bool SendAll(int socket, const void* data, size_t len);
+
+// Waits until the socket is readable: 1 readable (or closed by the peer), 0 timed
+// out, -1 error.
+int WaitReadable(int socket, int timeoutMs);
+
+// Receives up to `capacity` bytes: the count, 0 when the peer closed, -1 on an error.
+long ReceiveSome(int socket, void* buffer, size_t capacity);
+
+// 0 when closed (or kNoSocket), -1 when closing failed.
+int CloseSocket(int socket);
+
+// A TCP listener on 127.0.0.1. `*port` 0 asks for an ephemeral port; the port bound is
+// written back. Returns the socket or kNoSocket.
+int TcpListenLoopback(uint16_t* port);
+
+// Waits up to timeoutMs for a connection: the new socket, or kNoSocket.
+int AcceptConnection(int listener, int timeoutMs);
+
+// Shuts both directions of a socket down without closing it, which wakes a thread
+// blocked on it.
+void ShutdownSocket(int socket);
+
+// Tests only: while a hook is set and returns true, SendAll fails without sending.
+using SendFailureHook = bool (*)(int socket);
+void SetSendFailureHookForTest(SendFailureHook hook);
+
+}  // namespace platform
