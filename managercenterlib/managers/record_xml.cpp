@@ -5,6 +5,7 @@
 
 #include "managers/xml_util.h"
 #include "net/text_int.h"
+#include "net/wipe.h"
 
 namespace xml {
 namespace {
@@ -139,10 +140,7 @@ void FreeRecord(const RecordDesc& desc, void* record) {
   for (size_t i = 0; i < desc.fieldCount; ++i) {
     const Field& f = desc.fields[i];
     if (f.kind == Kind::kIdList || f.kind == Kind::kRecordList) FreeList(f, record);
-    if (f.secret) {
-      volatile char* p = &MemberOf<char>(record, f.at);
-      for (size_t j = 0; j < f.at.size; ++j) p[j] = 0;
-    }
+    if (f.secret) WipeBytes(&MemberOf<char>(record, f.at), f.at.size);
   }
   InitRecord(desc, record);
 }

@@ -32,6 +32,8 @@
 
 #include <tinyxml.h>
 
+#include "managers/xml_util.h"
+
 namespace xml {
 
 // How a member is stored.
@@ -323,6 +325,16 @@ RecordArray<Record> ReadRows(const RecordDesc& desc, const TiXmlNode* list, cons
   return records;
 }
 
+// The rows of the top-level element `list` of `body`; an array that was never made when
+// the body has no such element.
+template <class Record>
+RecordArray<Record> ReadListDocument(const RecordDesc& desc, const std::string& body, const char* list,
+                                     const char* row = nullptr) {
+  TiXmlDocument doc;
+  Parse(doc, body);
+  return ReadRows<Record>(desc, TopLevel(doc, list), row);
+}
+
 // One record that the library owns.
 template <class Record>
 class OwnedRecord {
@@ -345,5 +357,18 @@ class OwnedRecord {
   const RecordDesc* desc_;
   Record record_;
 };
+
+// Reads the top-level element `root` of `body` into `record` (made new first); false,
+// with the record left as it was, when the body has none.
+template <class Record>
+bool ReadRecordDocument(const std::string& body, const char* root, OwnedRecord<Record>& record) {
+  TiXmlDocument doc;
+  Parse(doc, body);
+  const TiXmlNode* node = TopLevel(doc, root);
+  const TiXmlElement* element = node ? node->ToElement() : nullptr;
+  if (!element) return false;
+  record.ReadFrom(element);
+  return true;
+}
 
 }  // namespace xml
