@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "net/wipe.h"
+
 const VQUserIdList kUserIdLists[4] = {
     {"TermList", &VQUser::termIds, &VQUser::termCount},
     {"Captures", &VQUser::captureIds, &VQUser::captureCount},
@@ -12,25 +14,37 @@ const VQUserIdList kUserIdLists[4] = {
 
 namespace {
 
-// Overwrites the bytes in a way the compiler does not drop as a dead store.
-void WipePassword(VQUser& user) {
-  volatile char* p = user.pw;
-  for (size_t i = 0; i < sizeof user.pw; ++i) p[i] = 0;
-}
+constexpr int kMinLevel = 1;
+constexpr int kMaxLevel = 100;
+
+#define VQ_USER_ID_LIST(element, ids, count)                                             \
+  xml::IdList(element, "t", "i", XML_FIELD(VQUser, ids), XML_FIELD(VQUser, count)) \
+      .AnyRowName()                                                                      \
+      .AtMost(kMaxUserIds)
+
+constexpr xml::Field kUserFields[] = {
+    xml::Int("id", XML_FIELD(VQUser, id)).Default(-1),
+    xml::Text("name", XML_FIELD(VQUser, name)),
+    xml::Int("lv", XML_FIELD(VQUser, lv)).Default(kMinLevel).Clamp(kMinLevel, kMaxLevel),
+    xml::Text("fn", XML_FIELD(VQUser, fn)),
+    xml::Text("pw", XML_FIELD(VQUser, pw)).Secret(),
+    xml::Text("m", XML_FIELD(VQUser, m)),
+    xml::Int("ml", XML_FIELD(VQUser, ml)),
+    xml::Int("tl", XML_FIELD(VQUser, tl)),
+    VQ_USER_ID_LIST("TermList", termIds, termCount),
+    VQ_USER_ID_LIST("Captures", captureIds, captureCount),
+    VQ_USER_ID_LIST("Mics", micIds, micCount),
+    VQ_USER_ID_LIST("Fires", fireIds, fireCount),
+};
+#undef VQ_USER_ID_LIST
 
 }  // namespace
 
-void InitUser(VQUser& user) {
-  std::memset(&user, 0, sizeof user);
-  user.id = -1;
-  user.lv = 1;
-}
+constexpr xml::RecordDesc kUserRecord = xml::Describe<VQUser>("User", kUserFields);
 
-void FreeUser(VQUser& user) {
-  for (const VQUserIdList& list : kUserIdLists) delete[] (user.*list.ids);
-  WipePassword(user);
-  InitUser(user);
-}
+void InitUser(VQUser& user) { xml::InitRecord(kUserRecord, &user); }
+
+void FreeUser(VQUser& user) { xml::FreeRecord(kUserRecord, &user); }
 
 void CopyUser(VQUser& dst, const VQUser& src) {
   if (&dst == &src) return;
@@ -54,6 +68,6 @@ void MoveUser(VQUser& dst, VQUser& src) {
   if (&dst == &src) return;
   FreeUser(dst);
   dst = src;
-  WipePassword(src);
+  WipeBytes(src.pw, sizeof src.pw);
   InitUser(src);
 }
