@@ -59,8 +59,9 @@ void VQCaptrueManage::OnResponse(int code, const std::string& body) {
 }
 
 void VQCaptrueManage::OnPushData(const std::string& body) {
-  if (VQMsgCheck::CheckMsgType(body) != kVQMsgCapList) return;
-  xml::RecordArray<VQCap> caps = ParseCapList(body);
+  TiXmlDocument doc;
+  if (VQMsgCheck::CheckMsgType(body, doc) != kVQMsgCapList) return;
+  xml::RecordArray<VQCap> caps = xml::ReadRows<VQCap>(kCapRecord, xml::TopLevel(doc, "CapList"));
   if (VQCapCallback pushed = pushed_.load())
     for (const VQCap& cap : caps) pushed(&cap);
 }

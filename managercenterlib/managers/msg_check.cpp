@@ -22,9 +22,14 @@ std::string VQMsgCheck::GetXmlPart(const std::string& message) {
 }
 
 VQMsgCheckType VQMsgCheck::CheckMsgType(const std::string& message) {
+  TiXmlDocument doc;
+  return CheckMsgType(message, doc);
+}
+
+VQMsgCheckType VQMsgCheck::CheckMsgType(const std::string& message, TiXmlDocument& doc) {
+  doc.Clear();
   const size_t at = message.find(VQCommandRequest::kXmlDeclaration);
   if (at == std::string::npos) return kVQMsgNone;
-  TiXmlDocument doc;
   if (!xml::Parse(doc, message.c_str() + at)) return kVQMsgNone;
   for (int i = 0; i < kVQMsgNone; ++i)
     if (xml::TopLevel(doc, kRootNames[i])) return static_cast<VQMsgCheckType>(i);

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include <tinyxml.h>
+
 // The index of a body's root element in VQMsgCheck's table of names; kVQMsgNone when the
 // body holds no XML declaration, nothing after it, or no root element of the table.
 enum VQMsgCheckType : int {
@@ -57,6 +59,9 @@ class VQMsgCheck {
   // Parses `message` from the first exact XML declaration on and gives the lowest index
   // whose name a top-level node of the document bears. Keeps no state: any thread.
   static VQMsgCheckType CheckMsgType(const std::string& message);
+  // The same, leaving the parsed document in `doc` (empty for kVQMsgNone without a
+  // declaration) so that a push is parsed once to be classified and read.
+  static VQMsgCheckType CheckMsgType(const std::string& message, TiXmlDocument& doc);
   // The text from the XML declaration on; empty without one.
   static std::string GetXmlPart(const std::string& message);
 };

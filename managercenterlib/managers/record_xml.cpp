@@ -53,6 +53,16 @@ bool IsNumber(const Field& f) {
   return f.kind == Kind::kInt || f.kind == Kind::kFlag || f.kind == Kind::kUInt16;
 }
 
+void ReadAttribute(const Field& f, const char* text, void* record) {
+  if (f.kind == Kind::kText) {
+    CopyBounded(&MemberOf<char>(record, f.at), f.capacity, text);
+    return;
+  }
+  int value = f.convert ? f.convert(text) : TextToInt(text);
+  if (f.kind == Kind::kInt) value = std::clamp(value, f.low, f.high);
+  SetNumber(f, record, value);
+}
+
 // How many entries of a list the writer takes: none without an array, at most the cap.
 int WrittenCount(const Field& f, const void* record, const void* rows) {
   if (!rows) return 0;
@@ -146,21 +156,26 @@ void FreeRecord(const RecordDesc& desc, void* record) {
 }
 
 void ReadRecord(const RecordDesc& desc, const TiXmlElement* element, void* record) {
-  if (!element) return;
+  if (!element || desc.fieldCount == 0) return;
+  // One pass over the element's attributes. Each is looked up from the field after the
+  // last one found, so attributes that stand in table order are found at the first try.
+  size_t next = 0;
+  for (const TiXmlAttribute* a = element->FirstAttribute(); a; a = a->Next()) {
+    const char* name = a->Name();
+    for (size_t k = 0; k < desc.fieldCount; ++k) {
+      const size_t i = (next + k) % desc.fieldCount;
+      const Field& f = desc.fields[i];
+      if (!f.readable || !f.IsAttribute() || std::strcmp(f.name, name) != 0) continue;
+      ReadAttribute(f, a->Value(), record);
+      next = i + 1;
+      break;
+    }
+  }
   for (size_t i = 0; i < desc.fieldCount; ++i) {
     const Field& f = desc.fields[i];
     if (!f.readable) continue;
-    switch (f.kind) {
-      case Kind::kIdList: ReadIdList(f, element, record); continue;
-      case Kind::kRecordList: ReadRecordList(f, element, record); continue;
-      case Kind::kText: ReadText(element, f.name, &MemberOf<char>(record, f.at), f.capacity); continue;
-      default: break;
-    }
-    const char* text = AttributeText(element, f.name);
-    if (!text) continue;
-    int value = f.convert ? f.convert(text) : TextToInt(text);
-    if (f.kind == Kind::kInt) value = std::clamp(value, f.low, f.high);
-    SetNumber(f, record, value);
+    if (f.kind == Kind::kIdList) ReadIdList(f, element, record);
+    if (f.kind == Kind::kRecordList) ReadRecordList(f, element, record);
   }
 }
 

@@ -86,6 +86,12 @@ enum class Kind : uint8_t {
 
 struct RecordDesc;
 
+constexpr bool SameText(const char* a, const char* b) {
+  if (!a || !b) return a == b;
+  for (; *a && *a == *b; ++a, ++b) {}
+  return *a == *b;
+}
+
 struct Field {
   const char* name = nullptr;  // the attribute; for lists the list element, null for none
   Kind kind = Kind::kInt;
@@ -108,6 +114,9 @@ struct Field {
   const RecordDesc* rowRecord = nullptr;  // record lists
   void* (*newRows)(size_t) = nullptr;     // record lists: value-initialised rows
   void (*deleteRows)(void*) = nullptr;
+
+  // Carried in an attribute of the record's element (lists are carried in child rows).
+  constexpr bool IsAttribute() const { return kind != Kind::kIdList && kind != Kind::kRecordList; }
 
   constexpr Field ReadOnly() const { Field f = *this; f.writable = false; return f; }
   constexpr Field WriteOnly() const { Field f = *this; f.readable = false; return f; }
@@ -224,9 +233,14 @@ template <class Record, size_t N>
 constexpr RecordDesc Describe(const char* element, const Field (&fields)[N]) {
   static_assert(std::is_standard_layout_v<Record> && std::is_trivially_copyable_v<Record>,
                 "a described record is a plain structure");
-  for (const Field& f : fields) {
+  for (size_t i = 0; i < N; ++i) {
+    const Field& f = fields[i];
     Require(f.at.recordSize == sizeof(Record), "a field of another record");
     Require(f.at.offset + f.at.size <= sizeof(Record), "a field outside the record");
+    for (size_t j = 0; j < i; ++j)
+      Require(!fields[j].IsAttribute() || !f.IsAttribute() || !fields[j].readable || !f.readable ||
+                  !SameText(fields[j].name, f.name),
+              "two readable fields of one attribute");
   }
   return RecordDesc{element, fields, N, sizeof(Record)};
 }
@@ -275,7 +289,7 @@ class RecordArray {
  public:
   RecordArray() = default;
   RecordArray(const RecordDesc& desc, size_t count)
-      : desc_(&desc), records_(new Record[count]()), size_(count) {
+      : desc_(&desc), records_(new Record[count]), size_(count) {
     for (size_t i = 0; i < size_; ++i) InitRecord(desc, &records_[i]);
   }
   ~RecordArray() { Clear(); }
@@ -361,14 +375,18 @@ class OwnedRecord {
 // Reads the top-level element `root` of `body` into `record` (made new first); false,
 // with the record left as it was, when the body has none.
 template <class Record>
-bool ReadRecordDocument(const std::string& body, const char* root, OwnedRecord<Record>& record) {
-  TiXmlDocument doc;
-  Parse(doc, body);
+bool ReadRecordDocument(const TiXmlDocument& doc, const char* root, OwnedRecord<Record>& record) {
   const TiXmlNode* node = TopLevel(doc, root);
   const TiXmlElement* element = node ? node->ToElement() : nullptr;
   if (!element) return false;
   record.ReadFrom(element);
   return true;
+}
+template <class Record>
+bool ReadRecordDocument(const std::string& body, const char* root, OwnedRecord<Record>& record) {
+  TiXmlDocument doc;
+  Parse(doc, body);
+  return ReadRecordDocument(doc, root, record);
 }
 
 }  // namespace xml

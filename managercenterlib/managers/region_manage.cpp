@@ -77,15 +77,16 @@ void VQRegionManage::OnResponse(int code, const std::string& body) {
 }
 
 void VQRegionManage::OnPushData(const std::string& body) {
-  const VQMsgCheckType root = VQMsgCheck::CheckMsgType(body);
+  TiXmlDocument doc;
+  const VQMsgCheckType root = VQMsgCheck::CheckMsgType(body, doc);
   VQRegionCallback pushed = pushed_.load();
   if (root == kVQMsgBroadcastRegions) {
     // A pushed list: each of its regions in turn.
-    xml::RecordArray<VQRegion> regions = xml::ReadListDocument<VQRegion>(kRegionRecord, body, kData, "Region");
+    xml::RecordArray<VQRegion> regions = xml::ReadRows<VQRegion>(kRegionRecord, xml::TopLevel(doc, kData), "Region");
     if (pushed)
       for (const VQRegion& region : regions) pushed(&region);
   } else if (root == kVQMsgRegion) {
     Region region(kRegionRecord);
-    if (xml::ReadRecordDocument(body, "Region", region) && pushed) pushed(&region.Get());
+    if (xml::ReadRecordDocument(doc, "Region", region) && pushed) pushed(&region.Get());
   }
 }

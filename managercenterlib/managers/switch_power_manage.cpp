@@ -65,8 +65,10 @@ void VQSwitchPowerManage::OnResponse(int code, const std::string& body) {
 }
 
 void VQSwitchPowerManage::OnPushData(const std::string& body) {
-  if (VQMsgCheck::CheckMsgType(body) != kVQMsgSwitchPowerList) return;
-  xml::RecordArray<VQSwitchPower> devices = ParseSwitchPowerList(body);
+  TiXmlDocument doc;
+  if (VQMsgCheck::CheckMsgType(body, doc) != kVQMsgSwitchPowerList) return;
+  xml::RecordArray<VQSwitchPower> devices =
+      xml::ReadRows<VQSwitchPower>(kSwitchPowerRecord, xml::TopLevel(doc, "SwitchPowerList"));
   if (VQSwitchPowerCallback pushed = pushed_.load())
     for (const VQSwitchPower& device : devices) pushed(&device);
 }

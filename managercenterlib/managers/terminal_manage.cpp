@@ -91,7 +91,8 @@ void VQTerminalManage::OnResponse(int code, const std::string& body) {
 }
 
 void VQTerminalManage::OnPushData(const std::string& body) {
-  if (VQMsgCheck::CheckMsgType(body) == kVQMsgTerminalList) HandlePush(body);
+  TiXmlDocument doc;
+  if (VQMsgCheck::CheckMsgType(body, doc) == kVQMsgTerminalList) HandlePush(doc);
 }
 
 void VQTerminalManage::HandleListReply(const std::string& body) {
@@ -100,8 +101,8 @@ void VQTerminalManage::HandleListReply(const std::string& body) {
     list(terminals.size() > 0 ? terminals.data() : nullptr, terminals.size());
 }
 
-void VQTerminalManage::HandlePush(const std::string& body) {
-  xml::RecordArray<VQTerminal> terminals = ParseTerminalList(body);
+void VQTerminalManage::HandlePush(const TiXmlDocument& doc) {
+  xml::RecordArray<VQTerminal> terminals = xml::ReadRows<VQTerminal>(kTerminalRecord, xml::TopLevel(doc, "TerminalList"));
   if (VQTerminalCallback pushed = pushed_.load())
     for (const VQTerminal& terminal : terminals) pushed(&terminal);
 }

@@ -50,7 +50,7 @@ class VQTerminalManage : public VQTermBaseManage, public VQBaseMgr {
 
  private:
   void HandleListReply(const std::string& body);
-  void HandlePush(const std::string& body);
+  void HandlePush(const TiXmlDocument& doc);
 
   VQCallbackSlot<VQTerminalListCallback> list_{nullptr};
   VQCallbackSlot<VQTerminalCallback> pushed_{nullptr};

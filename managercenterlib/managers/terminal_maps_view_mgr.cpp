@@ -62,10 +62,11 @@ void YVTerminalMapsViewMgr::OnResponse(int code, const std::string& body) {
 }
 
 void YVTerminalMapsViewMgr::OnPushData(const std::string& body) {
-  if (VQMsgCheck::CheckMsgType(body) != kVQMsgMapsItem) return;
+  TiXmlDocument doc;
+  if (VQMsgCheck::CheckMsgType(body, doc) != kVQMsgMapsItem) return;
   Item pushed(kMapsItemRecord);
   YVMapsItemCallback one = one_.load();
-  if (xml::ReadRecordDocument(body, "MapsItem", pushed) && one) one(&pushed.Get());
+  if (xml::ReadRecordDocument(doc, "MapsItem", pushed) && one) one(&pushed.Get());
 }
 
 void YVTerminalMapsViewMgr::OnItemDeleted(int id) {

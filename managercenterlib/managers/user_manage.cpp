@@ -63,10 +63,11 @@ void VQUserManage::OnResponse(int code, const std::string& body) {
 }
 
 void VQUserManage::OnPushData(const std::string& body) {
-  const VQMsgCheckType root = VQMsgCheck::CheckMsgType(body);
+  TiXmlDocument doc;
+  const VQMsgCheckType root = VQMsgCheck::CheckMsgType(body, doc);
   if (root != kVQMsgUserList && root != kVQMsgUser) return;
   // A pushed "UserList" holds no top-level "User" and so tells the host nothing.
-  std::unique_ptr<VQUserRecord> user = ParseUserDocument(body);
+  std::unique_ptr<VQUserRecord> user = ParseUser(xml::TopLevel(doc, "User"));
   VQUserCallback one = one_.load();
   if (user && one) one(&user->Get());
 }
