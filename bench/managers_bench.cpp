@@ -20,6 +20,8 @@ constexpr int kTerminals = 10000;
 constexpr int kRounds = 15;
 
 int g_received = 0;
+int g_pushed = 0;
+void VQ_CALLBACK OnPushed(const VQTerminal*) { ++g_pushed; }
 void VQ_CALLBACK OnList(const VQTerminal* records, int count) {
   g_received = count;
   if (records && count > 0 && records[count - 1].head.id != count) std::printf("wrong record\n");
@@ -57,14 +59,14 @@ double BestSeconds(F&& f) {
 int main() {
   const std::string body = TerminalListBody();
   VQTerminalManage manager;
-  manager.SetCallbacks(&OnList, nullptr, nullptr);
+  manager.SetCallbacks(&OnList, nullptr, &OnPushed);
 
   const double parse = BestSeconds([&] {
     TiXmlDocument doc;
     doc.Parse(body.c_str(), nullptr, TIXML_ENCODING_LEGACY);
   });
   const double reply = BestSeconds([&] { manager.OnResponse(VQTerminalManage::kListCode, body); });
-  const double push = BestSeconds([&] { manager.OnPushData(body); });  // classifier parse + list parse
+  const double push = BestSeconds([&] { manager.OnPushData(body); });  // one parse, classified and read
   const double depth = BestSeconds([&] { xml::WithinDepth(body.c_str()); });
   const double classify = BestSeconds([&] { VQMsgCheck::CheckMsgType(body); });
 
@@ -74,6 +76,6 @@ int main() {
               kTerminals / reply, reply / parse);
   std::printf("nesting bound check alone:  %8.2f ms  (%.2f x the parse)\n", depth * 1e3, depth / parse);
   std::printf("root classifier alone:      %8.2f ms  (%.2f x the parse)\n", classify * 1e3, classify / parse);
-  std::printf("push, classified then read: %8.2f ms  (%.2f x the parse)\n", push * 1e3, push / parse);
+  std::printf("push to the pushed callback: %7.2f ms  (%.2f x the parse)\n", push * 1e3, push / parse);
   return 0;
 }
