@@ -60,6 +60,151 @@ VQ_STATIC_ASSERT(offsetof(VQUser, termIds) == 344, VQUser_termIds)
 VQ_STATIC_ASSERT(offsetof(VQUser, fireCount) == (sizeof(void*) == 8 ? 400 : 372), VQUser_fireCount)
 VQ_STATIC_ASSERT(sizeof(VQUser) == (sizeof(void*) == 8 ? 408 : 376), VQUser_size)
 
+/* ---- Records of the terminal-like managers, and their callbacks ----------------------
+ * A list callback receives the first of an array of records and their number (a null
+ * array and 0 when the reply held no list); the others receive one record. */
+
+/* The common head of the terminal-like records. */
+typedef struct VQBaseTerminal {
+  int32_t id;
+  char ip[33];    /* IP address text, at most 32 characters */
+  char name[131]; /* at most 128 characters */
+  int32_t status;
+  int32_t type;   /* read and written by the terminal manager only; 0 elsewhere */
+} VQBaseTerminal;
+
+VQ_STATIC_ASSERT(offsetof(VQBaseTerminal, ip) == 4, VQBaseTerminal_ip)
+VQ_STATIC_ASSERT(offsetof(VQBaseTerminal, name) == 37, VQBaseTerminal_name)
+VQ_STATIC_ASSERT(offsetof(VQBaseTerminal, status) == 168, VQBaseTerminal_status)
+VQ_STATIC_ASSERT(offsetof(VQBaseTerminal, type) == 172, VQBaseTerminal_type)
+VQ_STATIC_ASSERT(sizeof(VQBaseTerminal) == 176, VQBaseTerminal_size)
+
+/* An audio terminal. Volumes above 100 arrive as 100. */
+typedef struct VQTerminal {
+  VQBaseTerminal head;
+  char context[256]; /* at most 255 characters */
+  int32_t volume;
+  uint8_t power;     /* 0 or 1 */
+  int32_t last;
+  int32_t defaultVolumn;
+  uint8_t defaultPower; /* 0 or 1 */
+  uint8_t isDefault;    /* 0 or 1 */
+  int32_t taskType;
+  int32_t taskID;
+  char media[256];   /* at most 255 characters */
+  int32_t strategy_id;
+} VQTerminal;
+
+VQ_STATIC_ASSERT(offsetof(VQTerminal, context) == 176, VQTerminal_context)
+VQ_STATIC_ASSERT(offsetof(VQTerminal, volume) == 432, VQTerminal_volume)
+VQ_STATIC_ASSERT(offsetof(VQTerminal, power) == 436, VQTerminal_power)
+VQ_STATIC_ASSERT(offsetof(VQTerminal, last) == 440, VQTerminal_last)
+VQ_STATIC_ASSERT(offsetof(VQTerminal, defaultVolumn) == 444, VQTerminal_defaultVolumn)
+VQ_STATIC_ASSERT(offsetof(VQTerminal, defaultPower) == 448, VQTerminal_defaultPower)
+VQ_STATIC_ASSERT(offsetof(VQTerminal, isDefault) == 449, VQTerminal_isDefault)
+VQ_STATIC_ASSERT(offsetof(VQTerminal, taskType) == 452, VQTerminal_taskType)
+VQ_STATIC_ASSERT(offsetof(VQTerminal, media) == 460, VQTerminal_media)
+VQ_STATIC_ASSERT(offsetof(VQTerminal, strategy_id) == 716, VQTerminal_strategy_id)
+VQ_STATIC_ASSERT(sizeof(VQTerminal) == 720, VQTerminal_size)
+
+typedef void(VQ_CALLBACK* VQTerminalListCallback)(const VQTerminal* records, int count);
+typedef void(VQ_CALLBACK* VQTerminalCallback)(const VQTerminal* record);
+
+/* A capture device. */
+typedef struct VQCap {
+  VQBaseTerminal head; /* status 1, 2, 4 or 8, anything else 0 */
+  int32_t level;
+  int32_t quality;
+} VQCap;
+
+VQ_STATIC_ASSERT(offsetof(VQCap, level) == 176, VQCap_level)
+VQ_STATIC_ASSERT(offsetof(VQCap, quality) == 180, VQCap_quality)
+VQ_STATIC_ASSERT(sizeof(VQCap) == 184, VQCap_size)
+
+/* An empty "CapList" gives a non-null array with count 0; a reply without one (null, 0). */
+typedef void(VQ_CALLBACK* VQCapListCallback)(const VQCap* records, int count);
+typedef void(VQ_CALLBACK* VQCapCallback)(const VQCap* record);
+
+/* A switch-power device. */
+typedef struct VQSwitchPower {
+  VQBaseTerminal head; /* status 1, 2, 4 or 8, anything else 0 */
+  char memo[256];      /* at most 255 characters; read, never written */
+  int32_t reserved;    /* 0 */
+  int32_t sw;          /* switch state */
+} VQSwitchPower;
+
+VQ_STATIC_ASSERT(offsetof(VQSwitchPower, memo) == 176, VQSwitchPower_memo)
+VQ_STATIC_ASSERT(offsetof(VQSwitchPower, reserved) == 432, VQSwitchPower_reserved)
+VQ_STATIC_ASSERT(offsetof(VQSwitchPower, sw) == 436, VQSwitchPower_sw)
+VQ_STATIC_ASSERT(sizeof(VQSwitchPower) == 440, VQSwitchPower_size)
+
+/* The list object that the switch-power list callback receives. */
+typedef struct VQSwitchPowerList {
+  const VQSwitchPower* records; /* `count` records in document order */
+  int32_t count;
+} VQSwitchPowerList;
+
+typedef void(VQ_CALLBACK* VQSwitchPowerListCallback)(const VQSwitchPowerList* list);
+typedef void(VQ_CALLBACK* VQSwitchPowerCallback)(const VQSwitchPower* record);
+
+/* A broadcast region: a named set of terminals. */
+typedef struct VQRegion {
+  int32_t id;
+  char name[129];  /* at most 128 bytes */
+  char text2[259]; /* empty */
+  int32_t count;   /* entries in ids */
+  int32_t* ids;    /* terminal ids in document order, or null */
+} VQRegion;
+
+VQ_STATIC_ASSERT(offsetof(VQRegion, name) == 4, VQRegion_name)
+VQ_STATIC_ASSERT(offsetof(VQRegion, text2) == 133, VQRegion_text2)
+VQ_STATIC_ASSERT(offsetof(VQRegion, count) == 392, VQRegion_count)
+VQ_STATIC_ASSERT(offsetof(VQRegion, ids) == (sizeof(void*) == 8 ? 400 : 396), VQRegion_ids)
+VQ_STATIC_ASSERT(sizeof(VQRegion) == (sizeof(void*) == 8 ? 408 : 400), VQRegion_size)
+
+typedef void(VQ_CALLBACK* VQRegionListCallback)(const VQRegion* records, int count);
+typedef void(VQ_CALLBACK* VQRegionCallback)(const VQRegion* record);
+
+typedef void(VQ_CALLBACK* VQUserListCallback)(const VQUser* records, int count);
+typedef void(VQ_CALLBACK* VQUserCallback)(const VQUser* record);
+
+/* A call strategy: a named set of terminals with the id of a user. */
+typedef struct YVCallStrategy {
+  int32_t id;
+  char name[36];  /* at most 35 bytes */
+  int32_t* ids;   /* terminal ids in document order, or null */
+  int32_t count;  /* entries in ids */
+  int32_t user_id;
+} YVCallStrategy;
+
+VQ_STATIC_ASSERT(offsetof(YVCallStrategy, name) == 4, YVCallStrategy_name)
+VQ_STATIC_ASSERT(offsetof(YVCallStrategy, ids) == 40, YVCallStrategy_ids)
+VQ_STATIC_ASSERT(offsetof(YVCallStrategy, count) == (sizeof(void*) == 8 ? 48 : 44), YVCallStrategy_count)
+VQ_STATIC_ASSERT(offsetof(YVCallStrategy, user_id) == (sizeof(void*) == 8 ? 52 : 48), YVCallStrategy_user_id)
+VQ_STATIC_ASSERT(sizeof(YVCallStrategy) == (sizeof(void*) == 8 ? 56 : 52), YVCallStrategy_size)
+
+typedef void(VQ_CALLBACK* YVCallStrategyListCallback)(const YVCallStrategy* records, int count);
+typedef void(VQ_CALLBACK* YVCallStrategyCallback)(const YVCallStrategy* record);
+
+/* The place of a terminal on one of the server's map views. */
+typedef struct YVTerminalMapsViewItem {
+  uint16_t id;
+  uint16_t tid;  /* the terminal */
+  uint16_t type;
+  int32_t x;
+  int32_t y;
+} YVTerminalMapsViewItem;
+
+VQ_STATIC_ASSERT(offsetof(YVTerminalMapsViewItem, type) == 4, YVTerminalMapsViewItem_type)
+VQ_STATIC_ASSERT(offsetof(YVTerminalMapsViewItem, x) == 8, YVTerminalMapsViewItem_x)
+VQ_STATIC_ASSERT(offsetof(YVTerminalMapsViewItem, y) == 12, YVTerminalMapsViewItem_y)
+VQ_STATIC_ASSERT(sizeof(YVTerminalMapsViewItem) == 16, YVTerminalMapsViewItem_size)
+
+typedef void(VQ_CALLBACK* YVMapsItemListCallback)(const YVTerminalMapsViewItem* records, int count);
+typedef void(VQ_CALLBACK* YVMapsItemCallback)(const YVTerminalMapsViewItem* record);
+
+/* ---- End of the records of the terminal-like managers --------------------------------- */
+
 #ifdef __cplusplus
 } /* extern "C" */
 #endif

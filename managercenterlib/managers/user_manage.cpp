@@ -1,61 +1,75 @@
 #include "managers/user_manage.h"
 
-#include <algorithm>
-
+#include "managers/msg_check.h"
 #include "managers/xml_util.h"
+#include "net/mgr_msg.h"
 
-std::string VQUserManage::BuildUserXml(const VQUser& user) {
-  TiXmlDocument doc;
-  xml::StartDocument(doc);
-  auto* element = new TiXmlElement("User");
-  doc.LinkEndChild(element);
-  element->SetAttribute("id", user.id);
-  xml::SetTextAttribute(*element, "name", user.name);
-  element->SetAttribute("lv", user.lv);
-  xml::SetTextAttribute(*element, "fn", user.fn);
-  xml::SetTextAttribute(*element, "pw", user.pw);
-  xml::SetTextAttribute(*element, "m", user.m);
-  element->SetAttribute("ml", user.ml);
-  element->SetAttribute("tl", user.tl);
-  for (const VQUserIdList& list : kUserIdLists) {
-    auto* listElement = new TiXmlElement(list.element);
-    element->LinkEndChild(listElement);
-    const int32_t* ids = user.*list.ids;
-    const int32_t count = ids ? std::min(user.*list.count, kMaxUserIds) : 0;
-    for (int32_t i = 0; i < count; ++i) {
-      auto* t = new TiXmlElement("t");
-      t->SetAttribute("i", ids[i]);
-      listElement->LinkEndChild(t);
-    }
-  }
-  return xml::Print(doc);
+VQUserManage::VQUserManage() {
+  SetOwnedCodes({kListCode, kAddCode, kUpdateCode, kDeleteCode, kSpareCode});
+  SetTag(kData);
 }
+
+void VQUserManage::SetCallbacks(VQUserListCallback list, VQDeletedItemCallback deleted, VQUserCallback one) {
+  KeepUnlessNull(list_, list);
+  if (deleted) SetDeletedItemCallback(deleted);
+  KeepUnlessNull(one_, one);
+}
+
+std::string VQUserManage::BuildGetListRequest(int cseq) { return BuildGet(cseq, "UserList"); }
+
+std::string VQUserManage::BuildAddRequest(int cseq, const VQUser* user) {
+  if (!user) return {};
+  return BuildAddBody(cseq, kData, BuildUserXml(*user));
+}
+
+std::string VQUserManage::BuildUpdateRequest(int cseq, const VQUser* user) {
+  if (!user) return {};
+  return BuildSetById(cseq, kData, user->id, BuildUserXml(*user));
+}
+
+std::string VQUserManage::BuildDeleteRequest(int cseq, int id) { return BuildDeleteByData(cseq, kData, id); }
+
+std::string VQUserManage::BuildUserXml(const VQUser& user) { return xml::BuildRecordDocument(kUserRecord, &user); }
 
 std::unique_ptr<VQUserRecord> VQUserManage::ParseUser(const TiXmlNode* node) {
   const TiXmlElement* element = node ? node->ToElement() : nullptr;
   if (!element) return nullptr;
   auto record = std::make_unique<VQUserRecord>();
-  VQUser& user = record->Get();
-  xml::ReadInt(element, "id", user.id);
-  xml::ReadText(element, "name", user.name);
-  if (xml::ReadInt(element, "lv", user.lv)) user.lv = std::clamp(user.lv, 1, 100);
-  xml::ReadText(element, "fn", user.fn);
-  xml::ReadText(element, "pw", user.pw);
-  xml::ReadText(element, "m", user.m);
-  xml::ReadInt(element, "ml", user.ml);
-  xml::ReadInt(element, "tl", user.tl);
-  for (const VQUserIdList& list : kUserIdLists) {
-    const TiXmlNode* listNode = xml::FirstChild(element, list.element);
-    const int32_t count = std::min(xml::CountChildElements(listNode), kMaxUserIds);
-    if (count == 0) continue;
-    auto* ids = new int32_t[count]();
-    user.*list.ids = ids;
-    user.*list.count = count;
-    const TiXmlElement* child = xml::FirstChildElement(listNode);
-    for (int32_t i = 0; i < count; ++i, child = child->NextSiblingElement())
-      xml::ReadInt(child, "i", ids[i]);
-  }
+  xml::ReadRecord(kUserRecord, element, &record->Get());
   return record;
+}
+
+std::unique_ptr<VQUserRecord> VQUserManage::ParseUserDocument(const std::string& body) {
+  TiXmlDocument doc;
+  xml::Parse(doc, body);
+  return ParseUser(xml::TopLevel(doc, "User"));
+}
+
+void VQUserManage::OnResponse(int code, const std::string& body) {
+  if (IsMyId(code) != 0) return;
+  if (code == kListCode) {
+    // Every child element of the list is a user, whatever its name; all of them arrive.
+    xml::RecordArray<VQUser> users = xml::ReadListDocument<VQUser>(kUserRecord, body, "UserList");
+    if (VQUserListCallback list = list_.load()) list(users.size() > 0 ? users.data() : nullptr, users.size());
+    return;
+  }
+  if (code == kAddCode || code == kUpdateCode) {
+    std::unique_ptr<VQUserRecord> user = ParseUserDocument(body);
+    lastUserId_ = user ? user->Get().id : 0;
+    VQUserCallback one = one_.load();
+    if (user && one) one(&user->Get());
+  }
+  VQMgrMsg::GetInstance()->SetReply(true, true);
+}
+
+void VQUserManage::OnPushData(const std::string& body) {
+  TiXmlDocument doc;
+  const VQMsgCheckType root = VQMsgCheck::CheckMsgType(body, doc);
+  if (root != kVQMsgUserList && root != kVQMsgUser) return;
+  // A pushed "UserList" holds no top-level "User" and so tells the host nothing.
+  std::unique_ptr<VQUserRecord> user = ParseUser(xml::TopLevel(doc, "User"));
+  VQUserCallback one = one_.load();
+  if (user && one) one(&user->Get());
 }
 
 VQUserManage& VQUserManage::LoadTimeInstance() {

@@ -1,21 +1,42 @@
-// The user manager: the "User" element that carries a VQUser in XML, its writer and its
-// reader.
+// The user manager: the server's user accounts, and the "User" element that carries a
+// VQUser in XML.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 
 #include <tinyxml.h>
 
 #include "managercenter.h"
+#include "managers/record_xml.h"
+#include "managers/term_base_manage.h"
 #include "managers/user_record.h"
+#include "net/base_mgr.h"
 
-class VQUserManage {
+class VQUserManage : public VQTermBaseManage, public VQBaseMgr {
  public:
-  VQUserManage() = default;
-  virtual ~VQUserManage() = default;
-  VQUserManage(const VQUserManage&) = delete;
-  VQUserManage& operator=(const VQUserManage&) = delete;
+  static constexpr int kTableIndex = 7;
+  // The tag of the DELETE pushes, the Data of every request but the list.
+  static constexpr char kData[] = "User";
+  enum Code : int {
+    kListCode = 121,
+    kAddCode = 122,
+    kUpdateCode = 123,
+    kDeleteCode = 124,
+    kSpareCode = 125,  // owned; no request carries it
+  };
+
+  VQUserManage();
+
+  // Callback codes 11 (list), 13 (deleted), 12 (one); null keeps the stored one.
+  void SetCallbacks(VQUserListCallback list, VQDeletedItemCallback deleted, VQUserCallback one);
+
+  static std::string BuildGetListRequest(int cseq);
+  // Empty for a null record.
+  static std::string BuildAddRequest(int cseq, const VQUser* user);
+  static std::string BuildUpdateRequest(int cseq, const VQUser* user);
+  static std::string BuildDeleteRequest(int cseq, int id);
 
   // The user document: the XML declaration, then one "User" element with the attributes
   // id, name, lv, fn, pw, m, ml, tl and the four id lists "TermList", "Captures", "Mics"
@@ -28,8 +49,23 @@ class VQUserManage {
   // one id per child element (its "i", 0 without one), at most kMaxUserIds.
   // Keeps no state: any thread may call it.
   static std::unique_ptr<VQUserRecord> ParseUser(const TiXmlNode* node);
+  // ParseUser of the top-level "User" of `body`; null when there is none.
+  static std::unique_ptr<VQUserRecord> ParseUserDocument(const std::string& body);
+
+  // The id of the user that the last add or update reply carried, 0 when it carried none.
+  // The centre's add writes it into the host's record after the add returned 0.
+  int GetLastUserId() const { return lastUserId_.load(); }
+
+  void OnResponse(int code, const std::string& body) override;
+  void OnPushData(const std::string& body) override;
+  void OnItemDeleted(int) override {}
 
   // The user manager that the library keeps for the life of the process to read the
   // user of login replies for every centre; it is in no centre's table.
   static VQUserManage& LoadTimeInstance();
+
+ private:
+  VQCallbackSlot<VQUserListCallback> list_{nullptr};
+  VQCallbackSlot<VQUserCallback> one_{nullptr};
+  std::atomic<int> lastUserId_{0};
 };

@@ -5,9 +5,14 @@
 #include <cstdint>
 
 #include "managercenter.h"
+#include "managers/record_xml.h"
 
 // The most ids one list of a user holds.
 constexpr int32_t kMaxUserIds = 65535;
+
+// The "User" element that carries a record: attributes id, name, lv (held to 1..100), fn,
+// pw, m, ml, tl, then the four id lists, each in its own element, one <t i="id" /> per id.
+extern const xml::RecordDesc kUserRecord;
 
 // The values of a new record: all zero, id -1, level 1, texts empty, no id lists. Any id
 // lists `user` held are not freed (use FreeUser for a record that owns lists).

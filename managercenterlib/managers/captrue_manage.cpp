@@ -1,0 +1,67 @@
+#include "managers/captrue_manage.h"
+
+#include "managers/msg_check.h"
+#include "net/mgr_msg.h"
+
+namespace {
+
+constexpr xml::Field kCapFields[] = {
+    xml::Int("id", XML_FIELD(VQCap, head.id)),
+    xml::Text("name", XML_FIELD(VQCap, head.name), 128),
+    xml::Int("level", XML_FIELD(VQCap, level)),
+    xml::Text("ip", XML_FIELD(VQCap, head.ip), 32),
+    xml::Int("status", XML_FIELD(VQCap, head.status)).ReadWith(&VQBaseMgr::ParseStatus),
+    xml::Int("quality", XML_FIELD(VQCap, quality)),
+};
+constexpr xml::RecordDesc kCapRecord = xml::Describe<VQCap>("Cap", kCapFields);
+
+}  // namespace
+
+VQCaptrueManage::VQCaptrueManage() {
+  SetOwnedCodes({kListCode, kRenameCode, kDeleteCode});
+  SetTag(kTag);
+}
+
+void VQCaptrueManage::SetCallbacks(VQCapListCallback list, VQDeletedItemCallback deleted, VQCapCallback pushed) {
+  KeepUnlessNull(list_, list);
+  if (deleted) SetDeletedItemCallback(deleted);
+  KeepUnlessNull(pushed_, pushed);
+}
+
+std::string VQCaptrueManage::BuildGetListRequest(int cseq) { return BuildGet(cseq, "CapList"); }
+
+std::string VQCaptrueManage::BuildRenameRequest(int cseq, int id, const char* name) {
+  return BuildSetName(cseq, kType, id, name);
+}
+
+std::string VQCaptrueManage::BuildDeleteRequest(int cseq, int id) { return BuildDeleteByType(cseq, kType, id); }
+
+std::string VQCaptrueManage::BuildUpdateRequest(int cseq, const VQCap* cap) {
+  if (!cap) return {};
+  return BuildSetById(cseq, "Cap", cap->head.id, BuildCapXml(cap));
+}
+
+std::string VQCaptrueManage::BuildCapXml(const VQCap* cap) { return xml::BuildRecordDocument(kCapRecord, cap); }
+
+xml::RecordArray<VQCap> VQCaptrueManage::ParseCapList(const std::string& body) {
+  return xml::ReadListDocument<VQCap>(kCapRecord, body, "CapList");
+}
+
+void VQCaptrueManage::OnResponse(int code, const std::string& body) {
+  if (IsMyId(code) != 0) return;
+  if (code != kListCode) {
+    VQMgrMsg::GetInstance()->SetReply(true, true);
+    return;
+  }
+  // An empty list still gives an array (of no records); a missing one gives none.
+  xml::RecordArray<VQCap> caps = ParseCapList(body);
+  if (VQCapListCallback list = list_.load()) list(caps.data(), caps.size());
+}
+
+void VQCaptrueManage::OnPushData(const std::string& body) {
+  TiXmlDocument doc;
+  if (VQMsgCheck::CheckMsgType(body, doc) != kVQMsgCapList) return;
+  xml::RecordArray<VQCap> caps = xml::ReadRows<VQCap>(kCapRecord, xml::TopLevel(doc, "CapList"));
+  if (VQCapCallback pushed = pushed_.load())
+    for (const VQCap& cap : caps) pushed(&cap);
+}

@@ -1,0 +1,392 @@
+// Records carried as XML elements, described by one table per record.
+//
+// A record's table lists its fields in the order in which they are written: for each the
+// attribute (or child element) that carries it, where it sits in the record, and how it
+// is read and written. The one table drives the reader and the writer, so the two cannot
+// drift apart. A table is a constexpr array; a field whose kind does not fit the member
+// it names, or a member of another record, stops the build.
+//
+//   constexpr xml::Field kCapFields[] = {
+//       xml::Int("id", XML_FIELD(VQCap, head.id)),
+//       xml::Text("name", XML_FIELD(VQCap, head.name), 128),
+//       xml::Int("status", XML_FIELD(VQCap, head.status)).ReadWith(&VQBaseMgr::ParseStatus),
+//       xml::Text("memo", XML_FIELD(VQCap, memo)).ReadOnly(),
+//   };
+//   constexpr xml::RecordDesc kCapRecord = xml::Describe<VQCap>("Cap", kCapFields);
+//
+// Reading rules: an absent attribute leaves the field as it was; numbers are read as atoi
+// reads them (TextToInt); flags are 1 for any number but 0; texts are cut to their
+// capacity and always terminated. Lists (ids in child rows, child records) are replaced
+// as a whole, sized by the real number of rows up to the field's cap; entries whose row
+// lacks the attribute are 0. Records start zeroed, then take the table's defaults.
+#pragma once
+
+#include <climits>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <type_traits>
+#include <utility>
+
+#include <tinyxml.h>
+
+#include "managers/xml_util.h"
+
+namespace xml {
+
+// How a member is stored.
+enum class Storage : uint8_t { kInt32, kUInt8, kUInt16, kChars, kIntArray, kRecordArray };
+
+template <class T, class = void>
+struct StorageOf;
+template <>
+struct StorageOf<int32_t> : std::integral_constant<Storage, Storage::kInt32> {};
+template <>
+struct StorageOf<uint8_t> : std::integral_constant<Storage, Storage::kUInt8> {};
+template <>
+struct StorageOf<uint16_t> : std::integral_constant<Storage, Storage::kUInt16> {};
+template <size_t N>
+struct StorageOf<char[N]> : std::integral_constant<Storage, Storage::kChars> {};
+template <>
+struct StorageOf<int32_t*> : std::integral_constant<Storage, Storage::kIntArray> {};
+template <class T>
+struct StorageOf<T*, std::enable_if_t<std::is_class_v<T>>>
+    : std::integral_constant<Storage, Storage::kRecordArray> {};
+
+// Where a member sits and how it is stored; made by XML_FIELD.
+struct FieldRef {
+  size_t offset;
+  size_t size;
+  size_t recordSize;
+  Storage storage;
+};
+
+#define XML_MEMBER_TYPE(Record, member) \
+  std::remove_cv_t<std::remove_reference_t<decltype(std::declval<Record&>().member)>>
+// The member `member` of `Record` (a plain structure; nested members such as head.id too).
+#define XML_FIELD(Record, member)                                                   \
+  (::xml::FieldRef{offsetof(Record, member), sizeof(XML_MEMBER_TYPE(Record, member)), \
+                   sizeof(Record), ::xml::StorageOf<XML_MEMBER_TYPE(Record, member)>::value})
+
+// Evaluated while a table is built: a false condition stops the build.
+constexpr void Require(bool condition, const char* what) {
+  if (!condition) throw std::logic_error(what);
+}
+
+enum class Kind : uint8_t {
+  kInt,         // int32 attribute
+  kFlag,        // byte flag attribute: read 1 for any number but 0, written 0 or 1
+  kUInt16,      // 16-bit attribute: the low 16 bits of the number, written unsigned
+  kText,        // fixed character array
+  kIdList,      // int32 ids, one child row each, with a count member
+  kRecordList,  // child records, one child row each, with a count member
+};
+
+struct RecordDesc;
+
+constexpr bool SameText(const char* a, const char* b) {
+  if (!a || !b) return a == b;
+  for (; *a && *a == *b; ++a, ++b) {}
+  return *a == *b;
+}
+
+struct Field {
+  const char* name = nullptr;  // the attribute; for lists the list element, null for none
+  Kind kind = Kind::kInt;
+  FieldRef at{};               // the member
+  FieldRef count{};            // lists: the count member
+  bool readable = true;
+  bool writable = true;
+  bool secret = false;         // texts: wiped when the record is freed
+  int defaultValue = 0;        // numbers: the value of a new record
+  int low = INT_MIN;           // kInt: a value read is held to [low, high]
+  int high = INT_MAX;
+  bool hasUnwritten = false;   // numbers: not written when the member holds `unwritten`
+  int unwritten = 0;
+  int (*convert)(const char*) = nullptr;  // kInt: how a text becomes the value (TextToInt)
+  size_t capacity = 0;         // kText: bytes kept, less than the array's size
+  const char* row = nullptr;   // lists: the row element, written as is
+  bool anyRowName = false;     // lists: every child element is read as a row
+  const char* rowAttribute = nullptr;  // id lists: the attribute of a row that holds the id
+  int maxCount = INT_MAX;      // lists: rows beyond this many are not read or written
+  const RecordDesc* rowRecord = nullptr;  // record lists
+  void* (*newRows)(size_t) = nullptr;     // record lists: value-initialised rows
+  void (*deleteRows)(void*) = nullptr;
+
+  // Carried in an attribute of the record's element (lists are carried in child rows).
+  constexpr bool IsAttribute() const { return kind != Kind::kIdList && kind != Kind::kRecordList; }
+
+  constexpr Field ReadOnly() const { Field f = *this; f.writable = false; return f; }
+  constexpr Field WriteOnly() const { Field f = *this; f.readable = false; return f; }
+  constexpr Field Secret() const { Field f = *this; f.secret = true; return f; }
+  constexpr Field Default(int value) const { Field f = *this; f.defaultValue = value; return f; }
+  constexpr Field Clamp(int lo, int hi) const {
+    Require(kind == Kind::kInt, "only an int is held to a range");
+    Field f = *this;
+    f.low = lo;
+    f.high = hi;
+    return f;
+  }
+  constexpr Field ReadWith(int (*fn)(const char*)) const {
+    Require(kind == Kind::kInt, "only an int is read through a function");
+    Field f = *this;
+    f.convert = fn;
+    return f;
+  }
+  constexpr Field NotWrittenWhen(int value) const {
+    Field f = *this;
+    f.hasUnwritten = true;
+    f.unwritten = value;
+    return f;
+  }
+  constexpr Field AtMost(int rows) const {
+    Require(kind == Kind::kIdList || kind == Kind::kRecordList, "only a list has a cap");
+    Field f = *this;
+    f.maxCount = rows;
+    return f;
+  }
+  // Lists: every child element of the list is a row, whatever its name.
+  constexpr Field AnyRowName() const { Field f = *this; f.anyRowName = true; return f; }
+};
+
+constexpr Field Int(const char* name, FieldRef at) {
+  Require(at.storage == Storage::kInt32, "an int field needs an int32 member");
+  Field f;
+  f.name = name;
+  f.kind = Kind::kInt;
+  f.at = at;
+  return f;
+}
+
+constexpr Field Flag(const char* name, FieldRef at) {
+  Require(at.storage == Storage::kUInt8, "a flag needs a byte member");
+  Field f;
+  f.name = name;
+  f.kind = Kind::kFlag;
+  f.at = at;
+  return f;
+}
+
+constexpr Field UInt16(const char* name, FieldRef at) {
+  Require(at.storage == Storage::kUInt16, "a 16-bit field needs a uint16 member");
+  Field f;
+  f.name = name;
+  f.kind = Kind::kUInt16;
+  f.at = at;
+  return f;
+}
+
+// A text of at most `capacity` bytes; 0 means the array's size less one.
+constexpr Field Text(const char* name, FieldRef at, size_t capacity = 0) {
+  Require(at.storage == Storage::kChars, "a text needs a character array");
+  Require(capacity < at.size, "a text's capacity leaves room for its terminator");
+  Field f;
+  f.name = name;
+  f.kind = Kind::kText;
+  f.at = at;
+  f.capacity = capacity ? capacity : at.size - 1;
+  return f;
+}
+
+// Ids, each in the attribute `rowAttribute` of one `row` element; the rows stand in the
+// element `list` (always written, also when empty) or, for a null `list`, directly in the
+// record's element.
+constexpr Field IdList(const char* list, const char* row, const char* rowAttribute, FieldRef ids,
+                       FieldRef count) {
+  Require(ids.storage == Storage::kIntArray, "an id list needs an int32 pointer");
+  Require(count.storage == Storage::kInt32, "a list's count needs an int32 member");
+  Field f;
+  f.name = list;
+  f.kind = Kind::kIdList;
+  f.at = ids;
+  f.count = count;
+  f.row = row;
+  f.rowAttribute = rowAttribute;
+  return f;
+}
+
+template <class Row>
+void* NewRows(size_t n) {
+  return new Row[n]();
+}
+template <class Row>
+void DeleteRows(void* rows) {
+  delete[] static_cast<Row*>(rows);
+}
+
+// Child records of type Row, one per `row` element directly in the record's element,
+// each read and written through `rowRecord`.
+template <class Row>
+constexpr Field RecordList(const char* row, const RecordDesc& rowRecord, FieldRef rows,
+                           FieldRef count);
+
+struct RecordDesc {
+  const char* element;  // the element that carries one record
+  const Field* fields;  // in write order
+  size_t fieldCount;
+  size_t size;          // of the record
+};
+
+template <class Record, size_t N>
+constexpr RecordDesc Describe(const char* element, const Field (&fields)[N]) {
+  static_assert(std::is_standard_layout_v<Record> && std::is_trivially_copyable_v<Record>,
+                "a described record is a plain structure");
+  for (size_t i = 0; i < N; ++i) {
+    const Field& f = fields[i];
+    Require(f.at.recordSize == sizeof(Record), "a field of another record");
+    Require(f.at.offset + f.at.size <= sizeof(Record), "a field outside the record");
+    for (size_t j = 0; j < i; ++j)
+      Require(!fields[j].IsAttribute() || !f.IsAttribute() || !fields[j].readable || !f.readable ||
+                  !SameText(fields[j].name, f.name),
+              "two readable fields of one attribute");
+  }
+  return RecordDesc{element, fields, N, sizeof(Record)};
+}
+
+template <class Row>
+constexpr Field RecordList(const char* row, const RecordDesc& rowRecord, FieldRef rows,
+                           FieldRef count) {
+  Require(rows.storage == Storage::kRecordArray, "a record list needs a pointer to records");
+  Require(count.storage == Storage::kInt32, "a list's count needs an int32 member");
+  Field f;
+  f.kind = Kind::kRecordList;
+  f.at = rows;
+  f.count = count;
+  f.row = row;
+  f.rowRecord = &rowRecord;
+  f.newRows = &NewRows<Row>;
+  f.deleteRows = &DeleteRows<Row>;
+  return f;
+}
+
+// The record-level operations. `record` points to a record of `desc.size` bytes.
+
+// Zeroes the record, then gives each number its default. Lists it held are not freed.
+void InitRecord(const RecordDesc& desc, void* record);
+// Frees the record's lists, wipes its secrets, then makes it a new record.
+void FreeRecord(const RecordDesc& desc, void* record);
+// Reads the readable fields from `element` (nothing for null).
+void ReadRecord(const RecordDesc& desc, const TiXmlElement* element, void* record);
+// Sets the writable fields on `element`, attributes and child rows in table order.
+void WriteRecord(const RecordDesc& desc, const void* record, TiXmlElement& element);
+// A new element named after the record, holding it.
+TiXmlElement* NewRecordElement(const RecordDesc& desc, const void* record);
+// The XML declaration followed by the record's element, printed compactly; empty for null.
+std::string BuildRecordDocument(const RecordDesc& desc, const void* record);
+
+// The rows of a list element: its child elements named `row`, or all of them for a null
+// `row`, in document order.
+int CountRows(const TiXmlNode* list, const char* row);
+const TiXmlElement* FirstRow(const TiXmlNode* list, const char* row);
+const TiXmlElement* NextRow(const TiXmlElement* previous, const char* row);
+
+// An array of records that the library owns: each starts as a new record, and everything
+// the records point to is freed with the array.
+template <class Record>
+class RecordArray {
+ public:
+  RecordArray() = default;
+  RecordArray(const RecordDesc& desc, size_t count)
+      : desc_(&desc), records_(new Record[count]), size_(count) {
+    for (size_t i = 0; i < size_; ++i) InitRecord(desc, &records_[i]);
+  }
+  ~RecordArray() { Clear(); }
+  RecordArray(RecordArray&& other) noexcept { *this = std::move(other); }
+  RecordArray& operator=(RecordArray&& other) noexcept {
+    if (this != &other) {
+      Clear();
+      desc_ = other.desc_;
+      records_ = std::move(other.records_);
+      size_ = std::exchange(other.size_, 0);
+    }
+    return *this;
+  }
+
+  // Null only for an array that was never made (a list that was missing).
+  Record* data() { return records_.get(); }
+  int size() const { return static_cast<int>(size_); }
+  bool made() const { return records_ != nullptr; }
+  Record& operator[](size_t i) { return records_[i]; }
+  Record* begin() { return records_.get(); }
+  Record* end() { return records_.get() + size_; }
+
+  void Clear() {
+    for (size_t i = 0; i < size_; ++i) FreeRecord(*desc_, &records_[i]);
+    records_.reset();
+    size_ = 0;
+  }
+
+ private:
+  const RecordDesc* desc_ = nullptr;
+  std::unique_ptr<Record[]> records_;
+  size_t size_ = 0;
+};
+
+// One record per row of `list` (see CountRows), read in document order. A null `list`
+// gives an array that was never made.
+template <class Record>
+RecordArray<Record> ReadRows(const RecordDesc& desc, const TiXmlNode* list, const char* row = nullptr) {
+  static_assert(std::is_trivially_copyable_v<Record>);
+  if (!list) return {};
+  RecordArray<Record> records(desc, static_cast<size_t>(CountRows(list, row)));
+  const TiXmlElement* element = FirstRow(list, row);
+  for (Record& record : records) {
+    ReadRecord(desc, element, &record);
+    element = NextRow(element, row);
+  }
+  return records;
+}
+
+// The rows of the top-level element `list` of `body`; an array that was never made when
+// the body has no such element.
+template <class Record>
+RecordArray<Record> ReadListDocument(const RecordDesc& desc, const std::string& body, const char* list,
+                                     const char* row = nullptr) {
+  TiXmlDocument doc;
+  Parse(doc, body);
+  return ReadRows<Record>(desc, TopLevel(doc, list), row);
+}
+
+// One record that the library owns.
+template <class Record>
+class OwnedRecord {
+ public:
+  explicit OwnedRecord(const RecordDesc& desc) : desc_(&desc) { InitRecord(desc, &record_); }
+  ~OwnedRecord() { FreeRecord(*desc_, &record_); }
+  OwnedRecord(const OwnedRecord&) = delete;
+  OwnedRecord& operator=(const OwnedRecord&) = delete;
+
+  Record& Get() { return record_; }
+  const Record& Get() const { return record_; }
+  Record* operator->() { return &record_; }
+  // Makes the record new, then reads `element` into it.
+  void ReadFrom(const TiXmlElement* element) {
+    FreeRecord(*desc_, &record_);
+    ReadRecord(*desc_, element, &record_);
+  }
+
+ private:
+  const RecordDesc* desc_;
+  Record record_;
+};
+
+// Reads the top-level element `root` of `body` into `record` (made new first); false,
+// with the record left as it was, when the body has none.
+template <class Record>
+bool ReadRecordDocument(const TiXmlDocument& doc, const char* root, OwnedRecord<Record>& record) {
+  const TiXmlNode* node = TopLevel(doc, root);
+  const TiXmlElement* element = node ? node->ToElement() : nullptr;
+  if (!element) return false;
+  record.ReadFrom(element);
+  return true;
+}
+template <class Record>
+bool ReadRecordDocument(const std::string& body, const char* root, OwnedRecord<Record>& record) {
+  TiXmlDocument doc;
+  Parse(doc, body);
+  return ReadRecordDocument(doc, root, record);
+}
+
+}  // namespace xml

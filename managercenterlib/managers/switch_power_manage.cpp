@@ -1,0 +1,74 @@
+#include "managers/switch_power_manage.h"
+
+#include "managers/msg_check.h"
+#include "net/mgr_msg.h"
+
+namespace {
+
+constexpr xml::Field kSwitchPowerFields[] = {
+    xml::Int("id", XML_FIELD(VQSwitchPower, head.id)),
+    xml::Text("name", XML_FIELD(VQSwitchPower, head.name), 128),
+    xml::Text("memo", XML_FIELD(VQSwitchPower, memo)).ReadOnly(),
+    xml::Int("status", XML_FIELD(VQSwitchPower, head.status)).ReadWith(&VQBaseMgr::ParseStatus),
+    xml::Text("ip", XML_FIELD(VQSwitchPower, head.ip), 32),
+    xml::Int("sw", XML_FIELD(VQSwitchPower, sw)),
+};
+constexpr xml::RecordDesc kSwitchPowerRecord = xml::Describe<VQSwitchPower>("SwitchPower", kSwitchPowerFields);
+
+}  // namespace
+
+VQSwitchPowerManage::VQSwitchPowerManage() {
+  SetOwnedCodes({kListCode, kDeleteCode, kRenameCode, kUpdateCode});
+  SetTag(kType);
+}
+
+void VQSwitchPowerManage::SetCallbacks(VQSwitchPowerListCallback list, VQDeletedItemCallback deleted,
+                                       VQSwitchPowerCallback pushed) {
+  KeepUnlessNull(list_, list);
+  if (deleted) SetDeletedItemCallback(deleted);
+  KeepUnlessNull(pushed_, pushed);
+}
+
+std::string VQSwitchPowerManage::BuildGetListRequest(int cseq) { return BuildGet(cseq, "SwitchPowerList"); }
+
+std::string VQSwitchPowerManage::BuildDeleteRequest(int cseq, int id) { return BuildDeleteByType(cseq, kType, id); }
+
+std::string VQSwitchPowerManage::BuildRenameRequest(int cseq, int id, const char* name) {
+  return BuildSetName(cseq, kType, id, name);
+}
+
+std::string VQSwitchPowerManage::BuildUpdateRequest(int cseq, const VQSwitchPower* device) {
+  if (!device) return {};
+  return BuildSetById(cseq, "SwitchPower", device->head.id, BuildSwitchPowerXml(device));
+}
+
+std::string VQSwitchPowerManage::BuildSwitchPowerXml(const VQSwitchPower* device) {
+  return xml::BuildRecordDocument(kSwitchPowerRecord, device);
+}
+
+xml::RecordArray<VQSwitchPower> VQSwitchPowerManage::ParseSwitchPowerList(const std::string& body) {
+  return xml::ReadListDocument<VQSwitchPower>(kSwitchPowerRecord, body, "SwitchPowerList");
+}
+
+void VQSwitchPowerManage::OnResponse(int code, const std::string& body) {
+  if (IsMyId(code) != 0) return;
+  if (code != kListCode) {
+    VQMgrMsg::GetInstance()->SetReply(true, true);
+    return;
+  }
+  // Without a "SwitchPowerList" the host hears nothing.
+  xml::RecordArray<VQSwitchPower> devices = ParseSwitchPowerList(body);
+  VQSwitchPowerListCallback list = list_.load();
+  if (!devices.made() || !list) return;
+  const VQSwitchPowerList object{devices.size() > 0 ? devices.data() : nullptr, devices.size()};
+  list(&object);
+}
+
+void VQSwitchPowerManage::OnPushData(const std::string& body) {
+  TiXmlDocument doc;
+  if (VQMsgCheck::CheckMsgType(body, doc) != kVQMsgSwitchPowerList) return;
+  xml::RecordArray<VQSwitchPower> devices =
+      xml::ReadRows<VQSwitchPower>(kSwitchPowerRecord, xml::TopLevel(doc, "SwitchPowerList"));
+  if (VQSwitchPowerCallback pushed = pushed_.load())
+    for (const VQSwitchPower& device : devices) pushed(&device);
+}

@@ -1,0 +1,40 @@
+// The request-building base of the terminal-like managers, and what they share.
+//
+// Every request is built in a builder of its own, local to the call, so host threads that
+// build requests on one manager at the same time never share one. An empty text means
+// that the request is refused: a host text bound for a header holds CR, LF or NUL, or a
+// record is missing; the centre then sends nothing and returns -1.
+#pragma once
+
+#include <atomic>
+#include <string>
+
+class VQTermBaseManage {
+ public:
+  virtual ~VQTermBaseManage() = default;
+
+  // "GET": CSeq, Data.
+  static std::string BuildGet(int cseq, const char* data);
+  // "GET": CSeq, Data, Id.
+  static std::string BuildGetById(int cseq, const char* data, int id);
+  // "SET": CSeq, Data, Id, ContextLength and the body.
+  static std::string BuildSetById(int cseq, const char* data, int id, const std::string& body);
+  // "ADD": CSeq, Data, ContextLength and the body.
+  static std::string BuildAddBody(int cseq, const char* data, const std::string& body);
+  // "DELETE": CSeq, Type, Id.
+  static std::string BuildDeleteByType(int cseq, const char* type, int id);
+  // "DELETE": CSeq, Data, Id.
+  static std::string BuildDeleteByData(int cseq, const char* data, int id);
+  // "SET": CSeq, Type, Id, Name.
+  static std::string BuildSetName(int cseq, const char* type, int id, const char* name);
+};
+
+// A host callback slot: set by host threads, read by the run thread.
+template <class Callback>
+using VQCallbackSlot = std::atomic<Callback>;
+
+// The setters' rule: a non-null callback replaces the stored one, null keeps it.
+template <class Callback>
+void KeepUnlessNull(VQCallbackSlot<Callback>& slot, Callback callback) {
+  if (callback) slot.store(callback);
+}

@@ -1,0 +1,108 @@
+#include "managers/terminal_manage.h"
+
+#include <climits>
+
+#include "managers/msg_check.h"
+#include "net/command_request.h"
+#include "net/mgr_msg.h"
+
+namespace {
+
+constexpr int kMaxVolume = 100;
+
+constexpr xml::Field kTerminalFields[] = {
+    xml::Int("id", XML_FIELD(VQTerminal, head.id)),
+    xml::Text("name", XML_FIELD(VQTerminal, head.name), 128),
+    xml::Int("type", XML_FIELD(VQTerminal, head.type)),
+    xml::Int("status", XML_FIELD(VQTerminal, head.status)),
+    xml::Text("context", XML_FIELD(VQTerminal, context)),
+    xml::Int("volume", XML_FIELD(VQTerminal, volume)).Clamp(INT_MIN, kMaxVolume),
+    xml::Flag("power", XML_FIELD(VQTerminal, power)),
+    xml::Text("ip", XML_FIELD(VQTerminal, head.ip), 32),
+    xml::Int("last", XML_FIELD(VQTerminal, last)),
+    xml::Flag("defaultPower", XML_FIELD(VQTerminal, defaultPower)),
+    xml::Int("defaultVolumn", XML_FIELD(VQTerminal, defaultVolumn)).Clamp(INT_MIN, kMaxVolume),
+    xml::Flag("isDefault", XML_FIELD(VQTerminal, isDefault)),
+    xml::Int("taskType", XML_FIELD(VQTerminal, taskType)),
+    xml::Int("taskID", XML_FIELD(VQTerminal, taskID)),
+    xml::Text("media", XML_FIELD(VQTerminal, media)),
+    xml::Int("strategy_id", XML_FIELD(VQTerminal, strategy_id)),
+};
+constexpr xml::RecordDesc kTerminalRecord = xml::Describe<VQTerminal>("Terminal", kTerminalFields);
+
+bool SafeType(const char* type) { return IsSafeHeaderValue(type); }
+
+}  // namespace
+
+VQTerminalManage::VQTerminalManage() {
+  SetOwnedCodes({kListCode, kVolumeCode, kPowerCode, kRenameCode, kDeleteCode, kKeepPowerCode, kKeepVolumeCode});
+  SetTag(kType);
+}
+
+void VQTerminalManage::SetCallbacks(VQTerminalListCallback list, VQDeletedItemCallback deleted,
+                                    VQTerminalCallback pushed) {
+  KeepUnlessNull(list_, list);
+  if (deleted) SetDeletedItemCallback(deleted);
+  KeepUnlessNull(pushed_, pushed);
+}
+
+std::string VQTerminalManage::BuildGetListRequest(int cseq) { return BuildGet(cseq, "TerminalList"); }
+
+std::string VQTerminalManage::BuildSetVolumeRequest(int cseq, const char* type, int id, int volume) {
+  return SafeType(type) ? VQCommandRequest().BuildSetVolume(cseq, type, id, volume) : std::string();
+}
+
+std::string VQTerminalManage::BuildSetTerminalsVolumeRequest(int cseq, const char* type, const int* ids,
+                                                             int count, int volume) {
+  return SafeType(type) ? VQCommandRequest().BuildSetOption(ids, count, cseq, type, volume) : std::string();
+}
+
+std::string VQTerminalManage::BuildSetPowerRequest(int cseq, const char* type, int id, unsigned char power) {
+  return SafeType(type) ? VQCommandRequest().BuildSetPower(cseq, type, id, power) : std::string();
+}
+
+std::string VQTerminalManage::BuildKeepPowerRequest(int cseq, const char* type, int id, unsigned char power) {
+  return SafeType(type) ? VQCommandRequest().BuildKeepPower(cseq, type, id, power) : std::string();
+}
+
+std::string VQTerminalManage::BuildKeepVolumeRequest(int cseq, const char* type, int id, int volume) {
+  return SafeType(type) ? VQCommandRequest().BuildKeepVolume(cseq, type, id, volume) : std::string();
+}
+
+std::string VQTerminalManage::BuildUpdateRequest(int cseq, const VQTerminal* terminal) {
+  if (!terminal) return {};
+  return BuildSetById(cseq, "Terminal", terminal->head.id, BuildTerminalXml(terminal));
+}
+
+std::string VQTerminalManage::BuildTerminalXml(const VQTerminal* terminal) {
+  return xml::BuildRecordDocument(kTerminalRecord, terminal);
+}
+
+xml::RecordArray<VQTerminal> VQTerminalManage::ParseTerminalList(const std::string& body) {
+  return xml::ReadListDocument<VQTerminal>(kTerminalRecord, body, "TerminalList");
+}
+
+void VQTerminalManage::OnResponse(int code, const std::string& body) {
+  if (IsMyId(code) != 0) return;
+  if (code == kListCode)
+    HandleListReply(body);
+  else
+    VQMgrMsg::GetInstance()->SetReply(true, true);
+}
+
+void VQTerminalManage::OnPushData(const std::string& body) {
+  TiXmlDocument doc;
+  if (VQMsgCheck::CheckMsgType(body, doc) == kVQMsgTerminalList) HandlePush(doc);
+}
+
+void VQTerminalManage::HandleListReply(const std::string& body) {
+  xml::RecordArray<VQTerminal> terminals = ParseTerminalList(body);
+  if (VQTerminalListCallback list = list_.load())
+    list(terminals.size() > 0 ? terminals.data() : nullptr, terminals.size());
+}
+
+void VQTerminalManage::HandlePush(const TiXmlDocument& doc) {
+  xml::RecordArray<VQTerminal> terminals = xml::ReadRows<VQTerminal>(kTerminalRecord, xml::TopLevel(doc, "TerminalList"));
+  if (VQTerminalCallback pushed = pushed_.load())
+    for (const VQTerminal& terminal : terminals) pushed(&terminal);
+}

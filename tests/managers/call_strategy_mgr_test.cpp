@@ -1,0 +1,112 @@
+#include "managers/call_strategy_mgr.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "support/callback_log.h"
+#include "support/fanout.h"
+
+namespace {
+
+struct StrategyCopy {
+  explicit StrategyCopy(const YVCallStrategy& s)
+      : id(s.id), name(s.name), userId(s.user_id), ids(s.ids, s.ids + (s.ids ? s.count : 0)), count(s.count) {}
+  int id;
+  std::string name;
+  int userId;
+  std::vector<int32_t> ids;
+  int count;
+};
+
+using Log = CallbackLog<YVCallStrategy, StrategyCopy>;
+
+class CallStrategyMgrTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Log::Reset();
+    manager_.SetCallbacks(&Log::List, &Log::Deleted, &Log::One);
+    fanout_.Add(&manager_);
+  }
+  YVCallStrategyMgr manager_;
+  TestFanout fanout_;
+};
+
+TEST(CallStrategyMgrRequests, ExactTexts) {
+  int32_t ids[] = {7, 8};
+  YVCallStrategy s;
+  std::memset(&s, 0, sizeof s);
+  s.id = 2;
+  std::strcpy(s.name, "Night");
+  s.user_id = 5;
+  s.ids = ids;
+  s.count = 2;
+  const std::string body = XmlBody(R"(<CallStrategy id="2" name="Night" user_id="5"><t id="7" /><t id="8" /></CallStrategy>)");
+  const std::string length = std::to_string(body.size());
+  EXPECT_EQ(YVCallStrategyMgr::BuildCallStrategyXml(&s), body);
+  EXPECT_EQ(YVCallStrategyMgr::BuildGetListRequest(1), "GET QWL/1.0\r\nCSeq: 1\r\nData: CallStrategys\r\n\r\n");
+  EXPECT_EQ(YVCallStrategyMgr::BuildAddRequest(2, &s),
+            "ADD QWL/1.0\r\nCSeq: 2\r\nData: CallStrategys\r\nContextLength: " + length + "\r\n\r\n" + body);
+  EXPECT_EQ(YVCallStrategyMgr::BuildUpdateRequest(3, &s),
+            "SET QWL/1.0\r\nCSeq: 3\r\nData: CallStrategys\r\nId: 2\r\nContextLength: " + length + "\r\n\r\n" + body);
+  EXPECT_EQ(YVCallStrategyMgr::BuildDeleteRequest(4, 2),
+            "DELETE QWL/1.0\r\nCSeq: 4\r\nData: CallStrategys\r\nId: 2\r\n\r\n");
+  s.id = 100;
+  s.count = 0;
+  EXPECT_EQ(YVCallStrategyMgr::BuildCallStrategyXml(&s), XmlBody(R"(<CallStrategy name="Night" user_id="5" />)"));
+  EXPECT_EQ(YVCallStrategyMgr::BuildAddRequest(2, nullptr), "");
+}
+
+TEST_F(CallStrategyMgrTest, ListOnOneLineWithNamesCutTo35) {
+  fanout_.Reply(YVCallStrategyMgr::kListCode, true,
+                XmlBody(R"(<CallStrategys><CallStrategy id="1" name=")" + std::string(60, 'n') +
+                        R"(" user_id="3"><t id="4" /><t id="5" /></CallStrategy><CallStrategy id="2" />)"
+                        R"(<CallStrategy id="3" /></CallStrategys>)"));
+  ASSERT_EQ(Log::lists.size(), 1u);
+  const auto& strategies = Log::lists[0].records;
+  ASSERT_EQ(strategies.size(), 3u);
+  EXPECT_EQ(strategies[0].name, std::string(35, 'n'));
+  EXPECT_EQ(strategies[0].userId, 3);
+  EXPECT_EQ(strategies[0].ids, (std::vector<int32_t>{4, 5}));
+  EXPECT_EQ(strategies[1].count, 0);
+  EXPECT_TRUE(strategies[1].ids.empty());
+  EXPECT_EQ(strategies[2].id, 3);
+}
+
+TEST_F(CallStrategyMgrTest, EmptyOrMissingListGivesNullAndZero) {
+  fanout_.Reply(YVCallStrategyMgr::kListCode, true, XmlBody("<CallStrategys />"));
+  fanout_.Reply(YVCallStrategyMgr::kListCode, true, XmlBody("<BroadcastRegions />"));
+  ASSERT_EQ(Log::lists.size(), 2u);
+  EXPECT_TRUE(Log::lists[0].nullArray);
+  EXPECT_TRUE(Log::lists[1].nullArray);
+}
+
+TEST_F(CallStrategyMgrTest, AddWritesBackItsOwnReplyAndPushesDoNotChangeIt) {
+  fanout_.Reply(YVCallStrategyMgr::kAddCode, true, XmlBody(R"(<CallStrategy id="11" />)"));
+  EXPECT_EQ(manager_.GetLastStrategyId(), 11);
+  EXPECT_TRUE(Log::ones.empty());  // the add reply calls nothing
+  fanout_.PushData(XmlBody(R"(<CallStrategy id="12" name="pushed" />)"));
+  EXPECT_EQ(manager_.GetLastStrategyId(), 11);
+  fanout_.Reply(YVCallStrategyMgr::kAddCode, true, XmlBody("<CallStrategys />"));
+  EXPECT_EQ(manager_.GetLastStrategyId(), 0);
+  ASSERT_EQ(Log::ones.size(), 1u);
+  EXPECT_EQ(Log::ones[0].id, 12);
+}
+
+TEST_F(CallStrategyMgrTest, UpdateReplyPushesAndDeletions) {
+  fanout_.Reply(YVCallStrategyMgr::kUpdateCode, true, XmlBody(R"(<CallStrategy id="4" user_id="9" />)"));
+  fanout_.Reply(YVCallStrategyMgr::kUpdateCode, true, XmlBody("<Other />"));
+  fanout_.PushData(XmlBody(R"(<Region id="1" />)"));
+  fanout_.PushData(XmlBody(R"(<BroadcastRegions><Region id="1" /></BroadcastRegions>)"));
+  ASSERT_EQ(Log::ones.size(), 1u);
+  EXPECT_EQ(Log::ones[0].userId, 9);
+  fanout_.Delete("CallStrategys", 3);
+  fanout_.Delete("CallStrategy", 4);
+  EXPECT_EQ(Log::deleted, std::vector<int>{3});
+  EXPECT_TRUE(fanout_.Reply(YVCallStrategyMgr::kDeleteCode, true).signalledByReceiver);
+  EXPECT_EQ(fanout_.Reply(YVCallStrategyMgr::kUpdateCode, false).result, kSendErrorReply);
+}
+
+}  // namespace

@@ -1,0 +1,103 @@
+#include "managers/captrue_manage.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "support/callback_log.h"
+#include "support/fanout.h"
+
+namespace {
+
+using Log = CallbackLog<VQCap>;
+
+class CaptrueManageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Log::Reset();
+    manager_.SetCallbacks(&Log::List, &Log::Deleted, &Log::One);
+    fanout_.Add(&manager_);
+  }
+  VQCaptrueManage manager_;
+  TestFanout fanout_;
+};
+
+TEST(CaptrueManageRequests, ExactTexts) {
+  VQCap cap;
+  std::memset(&cap, 0, sizeof cap);
+  cap.head.id = 4;
+  std::strcpy(cap.head.name, "Line in");
+  std::strcpy(cap.head.ip, "10.1.1.1");
+  cap.head.status = 2;
+  cap.head.type = 9;  // not carried
+  cap.level = 3;
+  cap.quality = 7;
+  const std::string body =
+      XmlBody(R"(<Cap id="4" name="Line in" level="3" ip="10.1.1.1" status="2" quality="7" />)");
+  EXPECT_EQ(VQCaptrueManage::BuildCapXml(&cap), body);
+  EXPECT_EQ(VQCaptrueManage::BuildUpdateRequest(9, &cap),
+            "SET QWL/1.0\r\nCSeq: 9\r\nData: Cap\r\nId: 4\r\nContextLength: " + std::to_string(body.size()) +
+                "\r\n\r\n" + body);
+  EXPECT_EQ(VQCaptrueManage::BuildGetListRequest(1), "GET QWL/1.0\r\nCSeq: 1\r\nData: CapList\r\n\r\n");
+  EXPECT_EQ(VQCaptrueManage::BuildRenameRequest(2, 4, "Mic\xB0\xA1"),
+            "SET QWL/1.0\r\nCSeq: 2\r\nType: Cap\r\nId: 4\r\nName: Mic\xB0\xA1\r\n\r\n");
+  EXPECT_EQ(VQCaptrueManage::BuildDeleteRequest(3, 4), "DELETE QWL/1.0\r\nCSeq: 3\r\nType: Cap\r\nId: 4\r\n\r\n");
+  EXPECT_EQ(VQCaptrueManage::BuildRenameRequest(2, 4, "a\nb"), "");
+  EXPECT_EQ(VQCaptrueManage::BuildUpdateRequest(9, nullptr), "");
+}
+
+TEST_F(CaptrueManageTest, ListReplyReadsStatusThroughItsFourValues) {
+  fanout_.Reply(VQCaptrueManage::kListCode, true,
+                XmlBody(R"(<CapList><Cap id="1" name="a" level="5" ip="1.2.3.4" status="3" quality="6" type="7" />)"
+                        R"(<Cap id="2" status="8" /></CapList>)"));
+  ASSERT_EQ(Log::lists.size(), 1u);
+  ASSERT_EQ(Log::lists[0].records.size(), 2u);
+  const VQCap& a = Log::lists[0].records[0];
+  EXPECT_EQ(a.head.id, 1);
+  EXPECT_STREQ(a.head.name, "a");
+  EXPECT_EQ(a.level, 5);
+  EXPECT_STREQ(a.head.ip, "1.2.3.4");
+  EXPECT_EQ(a.head.status, 0);
+  EXPECT_EQ(a.quality, 6);
+  EXPECT_EQ(a.head.type, 0);  // not read
+  EXPECT_EQ(Log::lists[0].records[1].head.status, 8);
+}
+
+TEST_F(CaptrueManageTest, EmptyListGivesAnArrayMissingListNone) {
+  fanout_.Reply(VQCaptrueManage::kListCode, true, XmlBody("<CapList></CapList>"));
+  fanout_.Reply(VQCaptrueManage::kListCode, true, XmlBody("<TerminalList />"));
+  ASSERT_EQ(Log::lists.size(), 2u);
+  EXPECT_FALSE(Log::lists[0].nullArray);
+  EXPECT_TRUE(Log::lists[0].records.empty());
+  EXPECT_TRUE(Log::lists[1].nullArray);
+}
+
+TEST_F(CaptrueManageTest, PushedListReachesThePushedCallbackInOrder) {
+  fanout_.PushData(XmlBody(R"(<CapList><Cap id="5" /><Cap id="6" /></CapList>)"));
+  fanout_.PushData(XmlBody(R"(<Cap id="7" />)"));
+  ASSERT_EQ(Log::ones.size(), 2u);
+  EXPECT_EQ(Log::ones[0].head.id, 5);
+  EXPECT_EQ(Log::ones[1].head.id, 6);
+  EXPECT_TRUE(Log::lists.empty());
+}
+
+TEST_F(CaptrueManageTest, DeletionsTakeTheUpperCaseTag) {
+  fanout_.Delete("Cap", 4);
+  fanout_.Delete("CAP", 5);
+  EXPECT_EQ(Log::deleted, std::vector<int>{5});
+}
+
+TEST_F(CaptrueManageTest, RepliesOfOwnedAndUnownedCodes) {
+  EXPECT_TRUE(fanout_.Reply(VQCaptrueManage::kRenameCode, true).signalledByReceiver);
+  EXPECT_TRUE(fanout_.Reply(VQCaptrueManage::kDeleteCode, true).signalledByReceiver);
+  EXPECT_EQ(fanout_.Reply(VQCaptrueManage::kListCode, false).result, kSendErrorReply);
+  // The update is not owned: the reply itself releases the wait.
+  const TestFanout::ReplyOutcome update = fanout_.Reply(VQCaptrueManage::kUpdateCode, true, XmlBody("<CapList />"));
+  EXPECT_FALSE(update.signalledByReceiver);
+  EXPECT_EQ(update.result, kSendOk);
+  EXPECT_FALSE(fanout_.Reply(VQCaptrueManage::kUpdateCode, false).signalledByReceiver);
+  EXPECT_TRUE(Log::lists.empty());
+}
+
+}  // namespace

@@ -1,0 +1,254 @@
+#include "managers/record_xml.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "managers/xml_util.h"
+
+namespace {
+
+const std::string kDecl = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes" ?>)";
+
+struct Row {
+  int32_t key;
+  char name[9];
+  int32_t* ids;
+  int32_t count;
+};
+
+struct Sample {
+  int32_t id;
+  char name[11];  // holds at most 8 bytes
+  uint8_t on;
+  uint16_t small;
+  int32_t level;
+  int32_t status;
+  char memo[6];
+  char note[5];
+  int32_t* ids;
+  int32_t idCount;
+  int32_t* tags;
+  int32_t tagCount;
+  Row* rows;
+  int32_t rowCount;
+};
+
+int EvenOnly(const char* text) {
+  const int v = std::atoi(text);
+  return v % 2 == 0 ? v : 0;
+}
+
+constexpr xml::Field kRowFields[] = {
+    xml::Int("key", XML_FIELD(Row, key)),
+    xml::Text("name", XML_FIELD(Row, name)),
+    xml::IdList(nullptr, "t", "id", XML_FIELD(Row, ids), XML_FIELD(Row, count)),
+};
+constexpr xml::RecordDesc kRowRecord = xml::Describe<Row>("Row", kRowFields);
+
+constexpr xml::Field kSampleFields[] = {
+    xml::Int("id", XML_FIELD(Sample, id)).Default(-1).NotWrittenWhen(100),
+    xml::Text("name", XML_FIELD(Sample, name), 8),
+    xml::Flag("on", XML_FIELD(Sample, on)),
+    xml::UInt16("small", XML_FIELD(Sample, small)),
+    xml::Int("level", XML_FIELD(Sample, level)).Default(1).Clamp(1, 100),
+    xml::Int("status", XML_FIELD(Sample, status)).ReadWith(&EvenOnly),
+    xml::Text("memo", XML_FIELD(Sample, memo)).ReadOnly(),
+    xml::Text("note", XML_FIELD(Sample, note)).WriteOnly(),
+    xml::IdList(nullptr, "t", "id", XML_FIELD(Sample, ids), XML_FIELD(Sample, idCount)).AtMost(3),
+    xml::IdList("Tags", "t", "i", XML_FIELD(Sample, tags), XML_FIELD(Sample, tagCount)).AnyRowName(),
+    xml::RecordList<Row>("Row", kRowRecord, XML_FIELD(Sample, rows), XML_FIELD(Sample, rowCount)),
+};
+constexpr xml::RecordDesc kSampleRecord = xml::Describe<Sample>("Sample", kSampleFields);
+
+// Reads the first top-level "Sample" of `body` into a new record.
+class SampleRead : public ::testing::Test {
+ protected:
+  Sample& Read(const std::string& body) {
+    TiXmlDocument doc;
+    xml::Parse(doc, body);
+    record_.ReadFrom(xml::TopLevel(doc, "Sample") ? xml::TopLevel(doc, "Sample")->ToElement() : nullptr);
+    return record_.Get();
+  }
+  xml::OwnedRecord<Sample> record_{kSampleRecord};
+};
+
+TEST(RecordXml, NewRecordIsZeroedThenTakesTheDefaults) {
+  Sample s;
+  std::memset(&s, 0x5A, sizeof s);
+  xml::InitRecord(kSampleRecord, &s);
+  EXPECT_EQ(s.id, -1);
+  EXPECT_EQ(s.level, 1);
+  EXPECT_EQ(s.on, 0);
+  EXPECT_EQ(s.status, 0);
+  EXPECT_STREQ(s.name, "");
+  EXPECT_EQ(s.ids, nullptr);
+  EXPECT_EQ(s.rows, nullptr);
+  // Padding bytes too: a record handed out carries nothing of what the memory held.
+  const unsigned char* bytes = reinterpret_cast<const unsigned char*>(&s);
+  EXPECT_EQ(bytes[offsetof(Sample, small) + sizeof s.small], 0);
+}
+
+TEST(RecordXml, WritesInTableOrderWithListsAsChildRows) {
+  xml::OwnedRecord<Sample> owned(kSampleRecord);
+  Sample& s = owned.Get();
+  s.id = 7;
+  std::strcpy(s.name, "a&b");
+  s.on = 5;
+  s.small = 65535;
+  s.level = -3;
+  s.status = 3;
+  std::strcpy(s.memo, "memo");
+  std::strcpy(s.note, "n");
+  int32_t ids[] = {4, 5, 6, 7};
+  s.ids = ids;
+  s.idCount = 4;  // the cap of three holds for writing too
+  Row row{};
+  row.key = 9;
+  std::strcpy(row.name, "r");
+  s.rows = &row;
+  s.rowCount = 1;
+  EXPECT_EQ(xml::BuildRecordDocument(kSampleRecord, &s),
+            kDecl +
+                R"(<Sample id="7" name="a&amp;b" on="1" small="65535" level="-3" status="3" note="n">)"
+                R"(<t id="4" /><t id="5" /><t id="6" /><Tags /><Row key="9" name="r" /></Sample>)");
+  s.ids = nullptr;  // the record does not own these arrays
+  s.rows = nullptr;
+}
+
+TEST(RecordXml, UnwrittenValueOmitsTheAttribute) {
+  Sample s;
+  xml::InitRecord(kSampleRecord, &s);
+  s.id = 100;
+  EXPECT_EQ(xml::BuildRecordDocument(kSampleRecord, &s),
+            kDecl + R"(<Sample name="" on="0" small="0" level="1" status="0" note=""><Tags /></Sample>)");
+  s.id = 0;
+  EXPECT_NE(xml::BuildRecordDocument(kSampleRecord, &s).find(R"(<Sample id="0" )"), std::string::npos);
+}
+
+TEST(RecordXml, WriterTrustsNoHostCountOrTerminator) {
+  Sample s;
+  xml::InitRecord(kSampleRecord, &s);
+  std::memset(s.name, 'x', sizeof s.name);  // no terminator
+  s.idCount = 5;                            // but no array
+  s.tagCount = -2;
+  const std::string body = xml::BuildRecordDocument(kSampleRecord, &s);
+  EXPECT_NE(body.find(R"(name="xxxxxxxxxxx" )"), std::string::npos) << body;
+  EXPECT_EQ(body.find("<t "), std::string::npos);
+  EXPECT_EQ(xml::BuildRecordDocument(kSampleRecord, nullptr), "");
+}
+
+TEST_F(SampleRead, AbsentAttributesKeepTheDefaults) {
+  const Sample& s = Read(kDecl + "<Sample />");
+  EXPECT_EQ(s.id, -1);
+  EXPECT_EQ(s.level, 1);
+  EXPECT_STREQ(s.name, "");
+  EXPECT_EQ(s.idCount, 0);
+  EXPECT_EQ(s.ids, nullptr);
+}
+
+TEST_F(SampleRead, NumbersFlagsAndSixteenBits) {
+  const struct {
+    const char* attributes;
+    int id, level, status, on, small;
+  } cases[] = {
+      {R"(id=" 12x" level="250" status="4" on="2" small="65537")", 12, 100, 4, 1, 1},
+      {R"(id="-5" level="0" status="3" on="0" small="-1")", -5, 1, 0, 0, 65535},
+      {R"(id="3000000000" level="-5" status="" on="x" small="70000")", 2147483647, 1, 0, 0, 4464},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.attributes);
+    const Sample& s = Read(kDecl + "<Sample " + c.attributes + " />");
+    EXPECT_EQ(s.id, c.id);
+    EXPECT_EQ(s.level, c.level);
+    EXPECT_EQ(s.status, c.status);
+    EXPECT_EQ(s.on, c.on);
+    EXPECT_EQ(s.small, c.small);
+  }
+}
+
+TEST_F(SampleRead, TextsAreCutToCapacityAndPassUninterpreted) {
+  EXPECT_STREQ(Read(kDecl + R"(<Sample name="123456789012" />)").name, "12345678");
+  EXPECT_STREQ(Read(kDecl + R"(<Sample name="%d%s%n" />)").name, "%d%s%n");
+  EXPECT_STREQ(Read(kDecl + "<Sample name=\"\xD6\xD0\xCE\xC4\" />").name, "\xD6\xD0\xCE\xC4");
+  // Escaped text arrives as its bytes; a read-only field is read, a write-only one is not.
+  const Sample& s = Read(kDecl + R"(<Sample name="a&amp;b" memo="m" note="n" />)");
+  EXPECT_STREQ(s.name, "a&b");
+  EXPECT_STREQ(s.memo, "m");
+  EXPECT_STREQ(s.note, "");
+}
+
+TEST_F(SampleRead, IdListsAreSizedByTheirRows) {
+  const Sample& s = Read(kDecl +
+                         R"(<Sample><t id="1" /><x id="99" /><t /><Tags><t i="8" /><y i="9" /></Tags>)"
+                         R"(<t id="3" /><t id="4" /></Sample>)");
+  // Rows named "t" only, capped at three; a row without its attribute gives 0.
+  ASSERT_EQ(s.idCount, 3);
+  EXPECT_EQ(s.ids[0], 1);
+  EXPECT_EQ(s.ids[1], 0);
+  EXPECT_EQ(s.ids[2], 3);
+  // Rows of any name inside the list element.
+  ASSERT_EQ(s.tagCount, 2);
+  EXPECT_EQ(s.tags[0], 8);
+  EXPECT_EQ(s.tags[1], 9);
+}
+
+TEST_F(SampleRead, ReadingAgainReplacesTheLists) {
+  Read(kDecl + R"(<Sample><t id="1" /><Row key="1"><t id="5" /></Row></Sample>)");
+  const Sample& s = Read(kDecl + R"(<Sample id="2" />)");  // ASan finds what is not freed
+  EXPECT_EQ(s.id, 2);
+  EXPECT_EQ(s.ids, nullptr);
+  EXPECT_EQ(s.idCount, 0);
+  EXPECT_EQ(s.rows, nullptr);
+  EXPECT_EQ(s.rowCount, 0);
+}
+
+TEST_F(SampleRead, ChildRecordsWithTheirOwnLists) {
+  const Sample& s =
+      Read(kDecl + R"(<Sample><Row key="1" name="first"><t id="5" /><t id="6" /></Row><Other />)"
+                   R"(<Row name="second-too-long" /></Sample>)");
+  ASSERT_EQ(s.rowCount, 2);
+  EXPECT_EQ(s.rows[0].key, 1);
+  EXPECT_STREQ(s.rows[0].name, "first");
+  ASSERT_EQ(s.rows[0].count, 2);
+  EXPECT_EQ(s.rows[0].ids[1], 6);
+  EXPECT_EQ(s.rows[1].key, 0);
+  EXPECT_STREQ(s.rows[1].name, "second-t");
+  EXPECT_EQ(s.rows[1].ids, nullptr);
+}
+
+TEST(RecordXmlRows, ArrayHoldsEveryRowAndTellsMissingFromEmpty) {
+  std::string body = kDecl + "<List>";
+  for (int i = 0; i < 600; ++i) body += "<Sample id=\"" + std::to_string(i) + "\" />";
+  body += "<!-- not a row --></List>";
+  TiXmlDocument doc;
+  xml::Parse(doc, body);
+  xml::RecordArray<Sample> all = xml::ReadRows<Sample>(kSampleRecord, xml::TopLevel(doc, "List"));
+  ASSERT_EQ(all.size(), 600);
+  EXPECT_EQ(all[0].id, 0);
+  EXPECT_EQ(all[599].id, 599);
+  EXPECT_EQ(all[599].level, 1);
+
+  xml::RecordArray<Sample> missing = xml::ReadRows<Sample>(kSampleRecord, xml::TopLevel(doc, "None"));
+  EXPECT_FALSE(missing.made());
+  EXPECT_EQ(missing.size(), 0);
+
+  xml::Parse(doc, kDecl + "<List></List>");
+  xml::RecordArray<Sample> empty = xml::ReadRows<Sample>(kSampleRecord, xml::TopLevel(doc, "List"));
+  EXPECT_TRUE(empty.made());
+  EXPECT_EQ(empty.size(), 0);
+}
+
+TEST(RecordXmlRows, RoundTripOfAWrittenRecord) {
+  TiXmlDocument doc;
+  xml::Parse(doc, kDecl + R"(<Sample id="4" name="n" on="1" small="3" level="50" status="2">)"
+                          R"(<t id="1" /><Tags><t i="2" /></Tags><Row key="3"><t id="4" /></Row></Sample>)");
+  xml::OwnedRecord<Sample> s(kSampleRecord);
+  s.ReadFrom(xml::TopLevel(doc, "Sample")->ToElement());
+  EXPECT_EQ(xml::BuildRecordDocument(kSampleRecord, &s.Get()),
+            kDecl + R"(<Sample id="4" name="n" on="1" small="3" level="50" status="2" note="">)"
+                    R"(<t id="1" /><Tags><t i="2" /></Tags><Row key="3" name=""><t id="4" /></Row></Sample>)");
+}
+
+}  // namespace

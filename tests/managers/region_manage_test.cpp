@@ -1,0 +1,155 @@
+#include "managers/region_manage.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "support/callback_log.h"
+#include "support/fanout.h"
+
+namespace {
+
+// What a region callback received, kept past the call.
+struct RegionCopy {
+  explicit RegionCopy(const VQRegion& r)
+      : id(r.id), name(r.name), text2(r.text2), ids(r.ids, r.ids + (r.ids ? r.count : 0)), count(r.count) {}
+  int id;
+  std::string name;
+  std::string text2;
+  std::vector<int32_t> ids;
+  int count;
+};
+
+using Log = CallbackLog<VQRegion, RegionCopy>;
+
+class RegionManageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Log::Reset();
+    manager_.SetCallbacks(&Log::List, &Log::Deleted, &Log::One);
+    fanout_.Add(&manager_);
+  }
+  VQRegionManage manager_;
+  TestFanout fanout_;
+};
+
+VQRegion MakeRegion(int id, const char* name, int32_t* ids, int count) {
+  VQRegion r;
+  std::memset(&r, 0, sizeof r);
+  r.id = id;
+  std::strcpy(r.name, name);
+  r.ids = ids;
+  r.count = count;
+  return r;
+}
+
+TEST(RegionManageRequests, ExactTexts) {
+  int32_t ids[] = {3, 4};
+  const VQRegion region = MakeRegion(9, "North & South", ids, 2);
+  const std::string body = XmlBody(R"(<Region id="9" name="North &amp; South"><t id="3" /><t id="4" /></Region>)");
+  const std::string length = std::to_string(body.size());
+  EXPECT_EQ(VQRegionManage::BuildRegionXml(&region), body);
+  EXPECT_EQ(VQRegionManage::BuildGetListRequest(1), "GET QWL/1.0\r\nCSeq: 1\r\nData: BroadcastRegions\r\n\r\n");
+  EXPECT_EQ(VQRegionManage::BuildAddRequest(2, &region),
+            "ADD QWL/1.0\r\nCSeq: 2\r\nData: BroadcastRegions\r\nContextLength: " + length + "\r\n\r\n" + body);
+  EXPECT_EQ(VQRegionManage::BuildUpdateRequest(3, &region),
+            "SET QWL/1.0\r\nCSeq: 3\r\nData: BroadcastRegions\r\nId: 9\r\nContextLength: " + length + "\r\n\r\n" +
+                body);
+  EXPECT_EQ(VQRegionManage::BuildDeleteRequest(4, 9),
+            "DELETE QWL/1.0\r\nCSeq: 4\r\nData: BroadcastRegions\r\nId: 9\r\n\r\n");
+  EXPECT_EQ(VQRegionManage::BuildAddRequest(2, nullptr), "");
+  EXPECT_EQ(VQRegionManage::BuildUpdateRequest(3, nullptr), "");
+}
+
+TEST(RegionManageRequests, IdHundredIsNotWrittenAndNoIdsNoRows) {
+  const VQRegion hundred = MakeRegion(100, "n", nullptr, 5);  // a count without an array
+  EXPECT_EQ(VQRegionManage::BuildRegionXml(&hundred), XmlBody(R"(<Region name="n" />)"));
+  const VQRegion zero = MakeRegion(0, "n", nullptr, 0);
+  EXPECT_EQ(VQRegionManage::BuildRegionXml(&zero), XmlBody(R"(<Region id="0" name="n" />)"));
+}
+
+TEST_F(RegionManageTest, ListReplyWithIdsNamesAndRowsWithoutId) {
+  fanout_.Reply(VQRegionManage::kListCode, true,
+                XmlBody(R"(<BroadcastRegions><Region id="1" name=")" + std::string(200, 'r') + "\x81\x40" +
+                        R"("><t id="5" /><t /><x id="8" /><t id="6" /></Region><Region id="2" name="%s" /><Other id="3" />)"
+                        R"(</BroadcastRegions>)"));
+  ASSERT_EQ(Log::lists.size(), 1u);
+  const auto& regions = Log::lists[0].records;
+  ASSERT_EQ(regions.size(), 2u);
+  EXPECT_EQ(regions[0].id, 1);
+  EXPECT_EQ(regions[0].name, std::string(128, 'r'));
+  EXPECT_EQ(regions[0].ids, (std::vector<int32_t>{5, 0, 6}));
+  EXPECT_EQ(regions[0].text2, "");
+  EXPECT_EQ(regions[1].name, "%s");
+  EXPECT_EQ(regions[1].count, 0);
+  EXPECT_TRUE(regions[1].ids.empty());
+}
+
+TEST_F(RegionManageTest, EmptyOrMissingListStillCallsWithCountZero) {
+  fanout_.Reply(VQRegionManage::kListCode, true, XmlBody("<BroadcastRegions />"));
+  fanout_.Reply(VQRegionManage::kListCode, true, XmlBody("<UserList />"));
+  ASSERT_EQ(Log::lists.size(), 2u);
+  EXPECT_TRUE(Log::lists[0].records.empty());
+  EXPECT_TRUE(Log::lists[1].records.empty());
+  EXPECT_EQ(fanout_.Reply(VQRegionManage::kListCode, false).result, kSendErrorReply);
+  EXPECT_EQ(Log::lists.size(), 2u);
+}
+
+TEST_F(RegionManageTest, AddWritesBackTheIdOfItsOwnReplyOnly) {
+  fanout_.Reply(VQRegionManage::kAddCode, true, XmlBody(R"(<Region id="7" name="new" />)"));
+  EXPECT_EQ(manager_.GetLastRegionId(), 7);
+  // Pushes after the add do not change what the add writes back.
+  fanout_.PushData(XmlBody(R"(<Region id="8" name="pushed" />)"));
+  fanout_.Reply(VQRegionManage::kUpdateCode, true, XmlBody(R"(<Region id="9" />)"));
+  EXPECT_EQ(manager_.GetLastRegionId(), 7);
+  // An add whose reply holds no region writes back 0, not the id of an earlier region.
+  fanout_.Reply(VQRegionManage::kAddCode, true, XmlBody("<BroadcastRegions />"));
+  EXPECT_EQ(manager_.GetLastRegionId(), 0);
+  EXPECT_TRUE(Log::lists.empty());
+  EXPECT_EQ(Log::ones.size(), 2u);  // the push and the update, not the adds
+}
+
+TEST_F(RegionManageTest, UpdateReplyGoesToThePushedCallback) {
+  fanout_.Reply(VQRegionManage::kUpdateCode, true, XmlBody(R"(<Region id="3" name="u"><t id="1" /></Region>)"));
+  fanout_.Reply(VQRegionManage::kUpdateCode, true, XmlBody("<Other />"));
+  ASSERT_EQ(Log::ones.size(), 1u);
+  EXPECT_EQ(Log::ones[0].id, 3);
+  EXPECT_EQ(Log::ones[0].ids, std::vector<int32_t>{1});
+}
+
+TEST_F(RegionManageTest, PushedListDeliversItsRegionsAndNothingStale) {
+  fanout_.PushData(XmlBody(R"(<Region id="4" name="earlier"><t id="1" /></Region>)"));
+  ASSERT_EQ(Log::ones.size(), 1u);
+  fanout_.PushData(XmlBody("<BroadcastRegions></BroadcastRegions>"));
+  EXPECT_EQ(Log::ones.size(), 1u);  // no region in the list: nothing to tell
+  fanout_.PushData(XmlBody(R"(<BroadcastRegions><Region id="5" /><Region id="6" name="b" /></BroadcastRegions>)"));
+  ASSERT_EQ(Log::ones.size(), 3u);
+  EXPECT_EQ(Log::ones[1].id, 5);
+  EXPECT_EQ(Log::ones[1].name, "");
+  EXPECT_EQ(Log::ones[2].id, 6);
+}
+
+TEST_F(RegionManageTest, PushedRegionStartsFromANewRecord) {
+  fanout_.PushData(XmlBody(R"(<Region id="4" name="first"><t id="1" /></Region>)"));
+  fanout_.PushData(XmlBody(R"(<Region name="second" />)"));
+  ASSERT_EQ(Log::ones.size(), 2u);
+  EXPECT_EQ(Log::ones[1].id, 0);
+  EXPECT_EQ(Log::ones[1].name, "second");
+  EXPECT_TRUE(Log::ones[1].ids.empty());
+}
+
+TEST_F(RegionManageTest, OtherPushesDeletionsAndTheDeleteReply) {
+  fanout_.PushData(XmlBody(R"(<MicList><Region id="1" /></MicList>)"));
+  fanout_.PushData(XmlBody(R"(<CallStrategy id="1" />)"));
+  EXPECT_TRUE(Log::ones.empty());
+  fanout_.Delete("BroadcastRegions", 7);
+  fanout_.Delete("Region", 8);
+  EXPECT_EQ(Log::deleted, std::vector<int>{7});
+  EXPECT_TRUE(fanout_.Reply(VQRegionManage::kDeleteCode, true).signalledByReceiver);
+  EXPECT_FALSE(fanout_.Reply(VQRegionManage::kAddCode, true).signalledByReceiver);
+  EXPECT_EQ(fanout_.Reply(VQRegionManage::kAddCode, false).result, kSendErrorReply);
+}
+
+}  // namespace

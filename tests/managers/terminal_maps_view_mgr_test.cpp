@@ -1,0 +1,106 @@
+#include "managers/terminal_maps_view_mgr.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/callback_log.h"
+#include "support/fanout.h"
+
+namespace {
+
+using Log = CallbackLog<YVTerminalMapsViewItem>;
+
+class MapsViewMgrTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Log::Reset();
+    manager_.SetCallbacks(&Log::List, &Log::One, &Log::Deleted);
+    fanout_.Add(&manager_);
+  }
+  YVTerminalMapsViewMgr manager_;
+  TestFanout fanout_;
+};
+
+TEST(MapsViewMgrRequests, ExactTexts) {
+  const YVTerminalMapsViewItem item{65535, 12, 2, -20, 300};
+  const std::string body = XmlBody(R"(<MapsItem id="65535" tid="12" type="2" x="-20" y="300" />)");
+  const std::string length = std::to_string(body.size());
+  EXPECT_EQ(YVTerminalMapsViewMgr::BuildMapsItemXml(&item), body);
+  EXPECT_EQ(YVTerminalMapsViewMgr::BuildGetListRequest(1), "GET QWL/1.0\r\nCSeq: 1\r\nData: MapsItemList\r\n\r\n");
+  EXPECT_EQ(YVTerminalMapsViewMgr::BuildUpdateRequest(2, &item),
+            "SET QWL/1.0\r\nCSeq: 2\r\nData: MapsItem\r\nId: 65535\r\nContextLength: " + length + "\r\n\r\n" + body);
+  EXPECT_EQ(YVTerminalMapsViewMgr::BuildDeleteRequest(3, 9), "DELETE QWL/1.0\r\nCSeq: 3\r\nData: MapsItem\r\nId: 9\r\n\r\n");
+  EXPECT_EQ(YVTerminalMapsViewMgr::BuildAddRequest(4, &item),
+            "ADD QWL/1.0\r\nCSeq: 4\r\nData: MapsItem\r\nContextLength: " + length + "\r\n\r\n" + body);
+  EXPECT_EQ(YVTerminalMapsViewMgr::BuildAddRequest(4, nullptr), "");
+  EXPECT_EQ(YVTerminalMapsViewMgr::BuildUpdateRequest(2, nullptr), "");
+}
+
+TEST_F(MapsViewMgrTest, ListReadsSixteenBitFieldsAsTheirLowBits) {
+  fanout_.Reply(YVTerminalMapsViewMgr::kListCode, true,
+                XmlBody(R"(<MapsItemList><MapsItem id="65537" tid="4" type="1" x="-20" y="7" />)"
+                        R"(<MapsItem id="2" /><Item id="3" /></MapsItemList>)"));
+  ASSERT_EQ(Log::lists.size(), 1u);
+  const auto& items = Log::lists[0].records;
+  ASSERT_EQ(items.size(), 3u);
+  EXPECT_EQ(items[0].id, 1);
+  EXPECT_EQ(items[0].tid, 4);
+  EXPECT_EQ(items[0].x, -20);
+  EXPECT_EQ(items[0].y, 7);
+  EXPECT_EQ(items[1].x, 0);
+  EXPECT_EQ(items[2].id, 3);
+}
+
+TEST_F(MapsViewMgrTest, EmptyOrMissingList) {
+  fanout_.Reply(YVTerminalMapsViewMgr::kListCode, true, XmlBody("<MapsItemList />"));
+  fanout_.Reply(YVTerminalMapsViewMgr::kListCode, true, XmlBody("<MapsItem />"));
+  ASSERT_EQ(Log::lists.size(), 2u);
+  EXPECT_TRUE(Log::lists[0].records.empty());
+  EXPECT_TRUE(Log::lists[1].nullArray);
+}
+
+TEST_F(MapsViewMgrTest, AddReplyCallsOneItemAndSetsTheIdElseZero) {
+  fanout_.Reply(YVTerminalMapsViewMgr::kAddCode, true, XmlBody(R"(<MapsItem id="21" tid="3" />)"));
+  EXPECT_EQ(manager_.GetLastItemId(), 21);
+  ASSERT_EQ(Log::ones.size(), 1u);
+  EXPECT_EQ(Log::ones[0].tid, 3);
+  fanout_.PushData(XmlBody(R"(<MapsItem id="22" />)"));
+  EXPECT_EQ(manager_.GetLastItemId(), 21);
+  fanout_.Reply(YVTerminalMapsViewMgr::kAddCode, true, XmlBody("<MapsItemList />"));
+  EXPECT_EQ(manager_.GetLastItemId(), 0);
+  EXPECT_EQ(Log::ones.size(), 2u);
+}
+
+TEST_F(MapsViewMgrTest, PushesDeletionsAndTheWaitedCodes) {
+  fanout_.PushData(XmlBody(R"(<MapsItemList><MapsItem id="1" /></MapsItemList>)"));
+  EXPECT_TRUE(Log::ones.empty());
+  fanout_.Delete("MapsItem", 8);
+  fanout_.Delete("", 9);
+  EXPECT_EQ(Log::deleted, std::vector<int>{9});
+  // Update and delete replies are left to the reply itself.
+  for (int code : {YVTerminalMapsViewMgr::kUpdateCode, YVTerminalMapsViewMgr::kDeleteCode}) {
+    const TestFanout::ReplyOutcome outcome = fanout_.Reply(code, true);
+    EXPECT_FALSE(outcome.signalledByReceiver);
+    EXPECT_EQ(outcome.result, kSendOk);
+    EXPECT_EQ(fanout_.Reply(code, false).result, kSendErrorReply);
+  }
+  EXPECT_TRUE(fanout_.Reply(YVTerminalMapsViewMgr::kAddCode, false).signalledByReceiver);
+}
+
+TEST(MapsViewMgrCallbacks, NothingIsCalledBeforeCallbacksAreSet) {
+  YVTerminalMapsViewMgr manager;
+  TestFanout fanout({&manager});
+  Log::Reset();
+  fanout.Reply(YVTerminalMapsViewMgr::kListCode, true, XmlBody("<MapsItemList><MapsItem /></MapsItemList>"));
+  fanout.Reply(YVTerminalMapsViewMgr::kAddCode, true, XmlBody("<MapsItem id=\"3\" />"));
+  fanout.PushData(XmlBody("<MapsItem />"));
+  fanout.Delete("", 1);
+  EXPECT_TRUE(Log::lists.empty());
+  EXPECT_TRUE(Log::ones.empty());
+  EXPECT_TRUE(Log::deleted.empty());
+  EXPECT_EQ(manager.GetLastItemId(), 3);
+}
+
+}  // namespace
