@@ -72,117 +72,106 @@ void VQCommandRequest::AddFramedBody(const char* body, size_t length) {
   output_.append(body, length);
 }
 
-std::string VQCommandRequest::BuildGet(int cseq, const char* data) {
-  StartGet();
+void VQCommandRequest::StartWithData(Starter start, int cseq, const char* data) {
+  (this->*start)();
   AddCSeq(cseq);
   AddData(data);
+}
+
+void VQCommandRequest::StartWithTypeAndId(Starter start, int cseq, const char* type, int id) {
+  (this->*start)();
+  AddCSeq(cseq);
+  AddType(type);
+  AddId(id);
+}
+
+std::string VQCommandRequest::FinishWithBody(const char* body) {
+  body = OrEmpty(body);
+  AddFramedBody(body, std::strlen(body));
+  return TakeRequest();
+}
+
+std::string VQCommandRequest::Finish() {
   EndHeaders();
   return TakeRequest();
+}
+
+std::string VQCommandRequest::BuildDataFirst(Starter start, int cseq, const std::string& data,
+                                             const std::string& body) {
+  (this->*start)();
+  AddTextHeader(kDataHeader, data);
+  AddCSeq(cseq);
+  if (body.empty()) return Finish();
+  AddFramedBody(body.data(), body.size());
+  return TakeRequest();
+}
+
+std::string VQCommandRequest::BuildGet(int cseq, const char* data) {
+  StartWithData(&VQCommandRequest::StartGet, cseq, data);
+  return Finish();
 }
 
 std::string VQCommandRequest::BuildGetById(int cseq, const char* data, int id) {
-  StartGet();
-  AddCSeq(cseq);
-  AddData(data);
+  StartWithData(&VQCommandRequest::StartGet, cseq, data);
   AddId(id);
-  EndHeaders();
-  return TakeRequest();
+  return Finish();
 }
 
 std::string VQCommandRequest::BuildSetById(int cseq, const char* data, int id, const char* body) {
-  body = OrEmpty(body);
-  StartSet();
-  AddCSeq(cseq);
-  AddData(data);
+  StartWithData(&VQCommandRequest::StartSet, cseq, data);
   AddId(id);
-  AddFramedBody(body, std::strlen(body));
-  return TakeRequest();
+  return FinishWithBody(body);
 }
 
 std::string VQCommandRequest::BuildDeleteByType(int cseq, const char* type, int id) {
-  StartDelete();
-  AddCSeq(cseq);
-  AddType(type);
-  AddId(id);
-  EndHeaders();
-  return TakeRequest();
+  StartWithTypeAndId(&VQCommandRequest::StartDelete, cseq, type, id);
+  return Finish();
 }
 
 std::string VQCommandRequest::BuildDeleteByData(int cseq, const char* data, int id) {
-  StartDelete();
-  AddCSeq(cseq);
-  AddData(data);
+  StartWithData(&VQCommandRequest::StartDelete, cseq, data);
   AddId(id);
-  EndHeaders();
-  return TakeRequest();
+  return Finish();
 }
 
 std::string VQCommandRequest::BuildSetName(int cseq, const char* type, int id, const char* name) {
-  StartSet();
-  AddCSeq(cseq);
-  AddType(type);
-  AddId(id);
+  StartWithTypeAndId(&VQCommandRequest::StartSet, cseq, type, id);
   AddName(name);
-  EndHeaders();
-  return TakeRequest();
+  return Finish();
 }
 
 std::string VQCommandRequest::BuildSetVolume(int cseq, const char* type, int id, int volume) {
-  StartSet();
-  AddCSeq(cseq);
-  AddType(type);
-  AddId(id);
+  StartWithTypeAndId(&VQCommandRequest::StartSet, cseq, type, id);
   AddVolume(volume);
-  EndHeaders();
-  return TakeRequest();
+  return Finish();
 }
 
 std::string VQCommandRequest::BuildKeepVolume(int cseq, const char* type, int id, int volume) {
-  StartKeep();
-  AddCSeq(cseq);
-  AddType(type);
-  AddId(id);
+  StartWithTypeAndId(&VQCommandRequest::StartKeep, cseq, type, id);
   AddVolume(volume);
-  EndHeaders();
-  return TakeRequest();
+  return Finish();
 }
 
 std::string VQCommandRequest::BuildSetPower(int cseq, const char* type, int id, unsigned char power) {
-  StartSet();
-  AddCSeq(cseq);
-  AddType(type);
-  AddId(id);
+  StartWithTypeAndId(&VQCommandRequest::StartSet, cseq, type, id);
   AddPower(power);
-  EndHeaders();
-  return TakeRequest();
+  return Finish();
 }
 
 std::string VQCommandRequest::BuildKeepPower(int cseq, const char* type, int id, unsigned char power) {
-  StartKeep();
-  AddCSeq(cseq);
-  AddType(type);
-  AddId(id);
+  StartWithTypeAndId(&VQCommandRequest::StartKeep, cseq, type, id);
   AddPower(power);
-  EndHeaders();
-  return TakeRequest();
+  return Finish();
 }
 
 std::string VQCommandRequest::BuildSetBody(int cseq, const char* data, const char* body) {
-  body = OrEmpty(body);
-  StartSet();
-  AddCSeq(cseq);
-  AddData(data);
-  AddFramedBody(body, std::strlen(body));
-  return TakeRequest();
+  StartWithData(&VQCommandRequest::StartSet, cseq, data);
+  return FinishWithBody(body);
 }
 
 std::string VQCommandRequest::BuildAddBody(int cseq, const char* data, const char* body) {
-  body = OrEmpty(body);
-  StartAdd();
-  AddCSeq(cseq);
-  AddData(data);
-  AddFramedBody(body, std::strlen(body));
-  return TakeRequest();
+  StartWithData(&VQCommandRequest::StartAdd, cseq, data);
+  return FinishWithBody(body);
 }
 
 std::string VQCommandRequest::BuildLogin(int cseq, const char* user, const char* passwd) {
@@ -190,71 +179,45 @@ std::string VQCommandRequest::BuildLogin(int cseq, const char* user, const char*
   AddCSeq(cseq);
   AddUser(user);
   AddPasswd(passwd);
-  EndHeaders();
-  return TakeRequest();
+  return Finish();
 }
 
 std::string VQCommandRequest::BuildTypedLogin(int cseq, const char* user, const char* passwd,
                                               const char* type, int id) {
-  StartLogin();
-  AddCSeq(cseq);
-  AddType(type);
-  AddId(id);
+  StartWithTypeAndId(&VQCommandRequest::StartLogin, cseq, type, id);
   AddUser(user);
   AddPasswd(passwd);
-  EndHeaders();
-  return TakeRequest();
+  return Finish();
 }
 
 std::string VQCommandRequest::BuildOnline(int cseq) {
   StartOnline();
   AddCSeq(cseq);
-  EndHeaders();
-  return TakeRequest();
+  return Finish();
 }
 
 std::string VQCommandRequest::BuildReplyOk(int cseq) {
   StartOkReply();
   AddCSeq(cseq);
-  EndHeaders();
-  return TakeRequest();
+  return Finish();
 }
 
 std::string VQCommandRequest::BuildReplyError(int cseq) {
   StartErrorReply();
   AddCSeq(cseq);
-  EndHeaders();
-  return TakeRequest();
+  return Finish();
 }
 
 std::string VQCommandRequest::BuildSetDataFirst(int cseq, std::string data, std::string body) {
-  StartSet();
-  AddTextHeader(kDataHeader, data);
-  AddCSeq(cseq);
-  if (body.empty())
-    EndHeaders();
-  else
-    AddFramedBody(body.data(), body.size());
-  return TakeRequest();
+  return BuildDataFirst(&VQCommandRequest::StartSet, cseq, data, body);
 }
 
 std::string VQCommandRequest::BuildGetDataFirst(int cseq, std::string data) {
-  StartGet();
-  AddTextHeader(kDataHeader, data);
-  AddCSeq(cseq);
-  EndHeaders();
-  return TakeRequest();
+  return BuildDataFirst(&VQCommandRequest::StartGet, cseq, data, std::string());
 }
 
 std::string VQCommandRequest::BuildGetDataFirstWithBody(int cseq, std::string data, std::string body) {
-  StartGet();
-  AddTextHeader(kDataHeader, data);
-  AddCSeq(cseq);
-  if (body.empty())
-    EndHeaders();
-  else
-    AddFramedBody(body.data(), body.size());
-  return TakeRequest();
+  return BuildDataFirst(&VQCommandRequest::StartGet, cseq, data, body);
 }
 
 std::string VQCommandRequest::BuildSetOption(const int* ids, int count, int cseq, const char* type,
@@ -264,8 +227,7 @@ std::string VQCommandRequest::BuildSetOption(const int* ids, int count, int cseq
   AddType(type);
   AddOption(ids, count);
   AddVolume(volume);
-  EndHeaders();
-  return TakeRequest();
+  return Finish();
 }
 
 bool IsSafeHeaderValue(const char* text) {

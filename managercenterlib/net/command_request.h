@@ -126,7 +126,17 @@ class VQCommandRequest {
   std::string BuildSetOption(const int* ids, int count, int cseq, const char* type, int volume);
 
  private:
+  using Starter = void (VQCommandRequest::*)();
+
   void Start(const char* line) { output_.assign(line); }
+  // The first line, then CSeq and Data; or CSeq, Type and Id.
+  void StartWithData(Starter start, int cseq, const char* data);
+  void StartWithTypeAndId(Starter start, int cseq, const char* type, int id);
+  // The blank line, or the framed body; then the finished text.
+  std::string Finish();
+  std::string FinishWithBody(const char* body);
+  // Data before CSeq; the body framed when it is not empty.
+  std::string BuildDataFirst(Starter start, int cseq, const std::string& data, const std::string& body);
   void AddTextHeader(const char* name, std::string_view value);
   void AddIntHeader(const char* name, long long value);
   // "ContextLength", the blank line and the body.

@@ -12,6 +12,7 @@ RecordingReceiver::RecordingReceiver(std::initializer_list<int> codes, std::stri
 }
 
 void RecordingReceiver::OnResponse(int code, const std::string& /*body*/) {
+  if (IsMyId(code) != 0) return;
   Record("response " + std::to_string(code));
   if (onResponse) onResponse(code);
 }
@@ -19,6 +20,7 @@ void RecordingReceiver::OnResponse(int code, const std::string& /*body*/) {
 void RecordingReceiver::OnPushData(const std::string& body) { Record("push " + body); }
 
 void RecordingReceiver::OnError(int code) {
+  if (IsMyId(code) != 0) return;
   Record("error " + std::to_string(code));
   VQBaseMgr::OnError(code);
   if (onError) onError(code);

@@ -18,7 +18,7 @@
 #include "net/online_handle.h"
 #include "net/tea_cipher.h"
 
-// Records every event it is given; `onResponse` and `onError`, when set, run inside the
+// Records the replies to its own codes and every push and deletion; `onResponse` and `onError`, when set, run inside the
 // fan-out (a test may signal the reply slot there or hold the fan-out up).
 class RecordingReceiver : public VQBaseMgr {
  public:
@@ -32,7 +32,7 @@ class RecordingReceiver : public VQBaseMgr {
   std::function<void(int code)> onResponse;
   std::function<void(int code)> onError;
 
-  // "response <code>", "error <code>", "push <body>", "deleted <id>", in order.
+  // "response <code>", "error <code>" (owned codes only), "push <body>", "deleted <id>", in order.
   std::vector<std::string> Events() const;
 
  private:

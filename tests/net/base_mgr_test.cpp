@@ -1,0 +1,106 @@
+#include "net/base_mgr.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "net/mgr_msg.h"
+
+namespace {
+
+class Receiver : public VQBaseMgr {
+ public:
+  Receiver(std::initializer_list<int> codes, std::string tag) {
+    SetOwnedCodes(codes);
+    SetTag(std::move(tag));
+  }
+  void OnResponse(int, const std::string&) override {}
+  void OnPushData(const std::string& body) override { events.push_back("push " + body); }
+  void OnItemDeleted(int id) override { events.push_back("deleted " + std::to_string(id)); }
+
+  std::vector<std::string> events;
+};
+
+std::vector<std::string> g_calls;
+void VQ_CALLBACK Deleted(int id) { g_calls.push_back("callback " + std::to_string(id)); }
+
+TEST(BaseMgr, IsMyIdSaysZeroForAnOwnedCode) {
+  Receiver none({}, "");
+  EXPECT_EQ(none.IsMyId(0), -1);
+  EXPECT_EQ(none.IsMyId(1), -1);
+  Receiver two({121, 122}, "");
+  EXPECT_EQ(two.IsMyId(122), 0);
+  EXPECT_EQ(two.IsMyId(121), 0);
+  EXPECT_EQ(two.IsMyId(123), -1);
+}
+
+TEST(BaseMgr, ParseStatusKeepsOnlyTheKnownValues) {
+  const std::vector<std::pair<const char*, int>> cases = {
+      {"4", 4}, {"3", 0}, {"", 0}, {"8x", 8}, {"1", 1}, {"2", 2}, {" 2", 2}, {"16", 0}, {"-1", 0}, {nullptr, 0}};
+  for (const auto& [text, value] : cases) EXPECT_EQ(VQBaseMgr::ParseStatus(text), value) << (text ? text : "null");
+}
+
+TEST(BaseMgr, DeletionsAreTakenByTheExactTag) {
+  Receiver r({}, "Region");
+  r.OnDelete("region", 1);
+  r.OnDelete("Region ", 2);
+  r.OnDelete("", 3);
+  EXPECT_TRUE(r.events.empty());
+  r.OnDelete("Region", 4);  // no callback: the receiver alone hears of it
+  EXPECT_EQ(r.events, std::vector<std::string>{"deleted 4"});
+
+  g_calls.clear();
+  r.SetDeletedItemCallback(&Deleted);
+  r.events.clear();
+  r.OnDelete("Region", 5);
+  EXPECT_EQ(r.events, std::vector<std::string>{"deleted 5"});
+  EXPECT_EQ(g_calls, std::vector<std::string>{"callback 5"});
+
+  Receiver untagged({}, "");
+  untagged.OnDelete("", -1);
+  EXPECT_EQ(untagged.events, std::vector<std::string>{"deleted -1"});
+}
+
+TEST(BaseMgr, PushWithDataIsHandledAsOneWithout) {
+  Receiver r({}, "");
+  r.OnPush("TerminalList", "<x/>");
+  EXPECT_EQ(r.events, std::vector<std::string>{"push <x/>"});
+}
+
+TEST(BaseMgr, AnErrorReplyReachesTheReplySlotOnlyForAnOwnedCode) {
+  Receiver r({7}, "");
+  VQMgrMsg* slot = VQMgrMsg::GetInstance();
+  {
+    VQMgrMsg::DispatchScope scope;
+    r.OnError(8);
+    EXPECT_FALSE(scope.Arrived());
+    slot->SetReply(true, true);
+    r.OnError(8);
+    EXPECT_TRUE(slot->IsReplyOk());
+    r.OnError(7);
+    EXPECT_TRUE(scope.Arrived());
+    EXPECT_FALSE(scope.Ok());
+  }
+}
+
+TEST(MgrMsg, ASignalBelongsToTheDispatchOfItsThread) {
+  VQMgrMsg* slot = VQMgrMsg::GetInstance();
+  EXPECT_EQ(slot, VQMgrMsg::GetInstance());
+  slot->SetReply(true, true);  // no reply is being dispatched: nobody hears it
+  EXPECT_FALSE(slot->IsReplyArrived());
+  VQMgrMsg::DispatchScope outer;
+  slot->SetReply(true, true);
+  {
+    VQMgrMsg::DispatchScope inner;
+    EXPECT_FALSE(slot->IsReplyArrived());
+    slot->SetReply(false, true);
+    EXPECT_TRUE(inner.Arrived());
+  }
+  EXPECT_TRUE(slot->IsReplyArrived());
+  EXPECT_TRUE(slot->IsReplyOk());
+  slot->ResetReply();
+  EXPECT_FALSE(outer.Arrived());
+}
+
+}  // namespace
