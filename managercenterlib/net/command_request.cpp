@@ -33,12 +33,7 @@ void VQCommandRequest::AddIntHeader(const char* name, long long value) {
 
 void VQCommandRequest::AddCSeq(int cseq) { AddIntHeader(kCSeqHeader, cseq); }
 
-void VQCommandRequest::AddMissionNumber(int mission) {
-  char digits[12];
-  *std::to_chars(digits, digits + sizeof digits - 1, mission).ptr = '\0';
-  AddMission(digits);
-}
-
+void VQCommandRequest::AddMissionNumber(int mission) { AddIntHeader(kMissionHeader, mission); }
 void VQCommandRequest::AddContextLength(int length) { AddIntHeader(kContextLengthHeader, length); }
 void VQCommandRequest::AddId(int id) { AddIntHeader(kIdHeader, id); }
 void VQCommandRequest::AddVolume(int volume) { AddIntHeader(kVolumeHeader, volume); }

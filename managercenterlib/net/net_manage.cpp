@@ -368,6 +368,23 @@ int VQNetManage::OnReply(int cseq, bool ok) {
   return 0;
 }
 
+int VQNetManage::SendOkReply(std::string_view request) { return SendReply(request, true); }
+
+int VQNetManage::SendErrorReply(std::string_view request) { return SendReply(request, false); }
+
+int VQNetManage::SendReply(std::string_view request, bool ok) {
+  if (request.find(VQCommandRequest::kCSeqHeader) == std::string_view::npos) return -1;
+  VQServerRequest reader;
+  reader.ParseCSeq(request);
+  VQCommandRequest builder;
+  return Send(ok ? builder.BuildReplyOk(reader.GetCSeq()) : builder.BuildReplyError(reader.GetCSeq()));
+}
+
+void ScanToLe(const char* text, int* index, int limit) {
+  if (!text || !index) return;
+  while (*index < limit && !(*index + 1 < limit && text[*index] == 'l' && text[*index + 1] == 'e')) ++*index;
+}
+
 void VQNetManage::StopOnStreamError() {
   stop_ = true;
   std::string().swap(leftover_);

@@ -30,6 +30,9 @@
 #include "net/server_request.h"
 #include "net/vq_mutex.h"
 
+// Advances `*index` until it reaches `limit` or the letters "le" stand at that position.
+void ScanToLe(const char* text, int* index, int limit);
+
 // Called once by the run loop after it ended on its own (not after a stop the host asked for).
 typedef void(VQ_CALLBACK* VQRunEndedCallback)(void);
 
@@ -157,6 +160,12 @@ class VQNetManage {
   // that waits for it is released after that. 0 when matched, -1 when not.
   int OnReply(int cseq, bool ok);
 
+  // Answers a received request with "QWL/1.0 200 OK" or "QWL/1.0 400 Error" and its CSeq:
+  // the result of Send, -1 when the request has no CSeq. The library itself never
+  // answers a server message.
+  int SendOkReply(std::string_view request);
+  int SendErrorReply(std::string_view request);
+
   // Bytes received from the server and held, not yet dispatched.
   size_t BufferedBytes() const { return leftover_.size() + assembler_.BufferedBytes(); }
 
@@ -173,6 +182,7 @@ class VQNetManage {
     std::shared_ptr<ReplyWaiter> waiter;  // null for a posted request
   };
 
+  int SendReply(std::string_view request, bool ok);
   int SendRequestLocked(std::string_view text, VQRequestCode code, std::shared_ptr<ReplyWaiter> waiter);
   int WaitReply(ReplyWaiter& waiter);
   void CompleteWaiter(ReplyWaiter& waiter, int result);

@@ -369,3 +369,48 @@ TEST(NetManageWire, TheOutgoingFrameOfATwentyTwoByteText) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(NetManageReplies, AnswersCarryTheRequestsCSeq) {
+  uint16_t port = 0;
+  const int listener = platform::TcpListenLoopback(&port);
+  ASSERT_NE(listener, platform::kNoSocket);
+  TestConnection c;
+  ASSERT_EQ(c.SetServerAddress("127.0.0.1", port), 0);
+  EXPECT_EQ(c.SendOkReply("SET QWL/1.0\r\nCSeq: 8\r\n\r\n"), -1);  // no socket yet
+  ASSERT_EQ(c.Connect(), 0);
+  const int server = platform::AcceptConnection(listener, 2000);
+  ASSERT_NE(server, platform::kNoSocket);
+  EXPECT_EQ(c.SendOkReply("SET QWL/1.0\r\nData: X\r\n\r\n"), -1);
+  EXPECT_EQ(c.SendOkReply("SET QWL/1.0\r\nCSeq: 8\r\n\r\n"), 0);
+  EXPECT_EQ(c.SendErrorReply("DELETE QWL/1.0\r\nCSeq: 9\r\n\r\n"), 0);
+
+  qwlpeer::FrameReader reader(qwlpeer::FrameReader::Direction::kFromClient, TestCipherKey());
+  std::vector<std::string> payloads;
+  while (payloads.size() < 2 && platform::WaitReadable(server, 2000) == 1) {
+    char buffer[256];
+    const long n = platform::ReceiveSome(server, buffer, sizeof buffer);
+    if (n <= 0) break;
+    reader.Feed(buffer, static_cast<size_t>(n), &payloads);
+  }
+  EXPECT_EQ(payloads, (std::vector<std::string>{"QWL/1.0 200 OK\r\nCSeq: 8\r\n\r\n",
+                                                "QWL/1.0 400 Error\r\nCSeq: 9\r\n\r\n"}));
+  platform::CloseSocket(server);
+  platform::CloseSocket(listener);
+}
+
+TEST(NetManageReplies, ScanToLeStopsAtLeOrTheLimit) {
+  const char* text = "abcleX";
+  int index = 0;
+  ScanToLe(text, &index, 6);
+  EXPECT_EQ(index, 3);
+  index = 0;
+  ScanToLe(text, &index, 3);
+  EXPECT_EQ(index, 3);
+  index = 0;
+  ScanToLe("abcl", &index, 4);  // an "l" at the end is not followed by "e"
+  EXPECT_EQ(index, 4);
+}
+
+}  // namespace

@@ -23,19 +23,26 @@ using qwlpeer::TestPeer;
 using Clock = std::chrono::steady_clock;
 
 // A connection that runs on its own thread, logged in, with the fake clock standing
-// still so that no heartbeat goes out unless a test moves it.
+// still so that no heartbeat goes out unless a test moves it. The peer leaves requests
+// other than LOGIN and ONLINE unanswered until the test answers them.
 struct Online {
-  explicit Online(FakeClock& clock) {
+  explicit Online(FakeClock& clock) : clock(clock) {
     peer.SetRequestHandler([](const qwlpeer::Received&) { return std::vector<std::string>{}; });
     connection.SetServerAddress(peer.Host(), peer.Port());
     connection.SetUserAndPassword("admin", "123456");
     connection.AddReceiver(&receiver);
+  }
+  // Starts the run thread (receivers are all added by now) and waits for the login.
+  bool GoOnline() {
+    if (!Start()) return false;
+    clock.Advance(1);  // the first LOGIN goes out now
+    return WaitOnline();
+  }
+  bool Start() {
     connection.StartThread();
-    connected = peer.WaitForConnections(1, 2000);  // the run started at the clock's second
-    clock.Advance(1);                              // so the first LOGIN goes out now
+    return peer.WaitForConnections(1, 2000);  // the run started at the clock's second
   }
   bool WaitOnline() {
-    if (!connected) return false;
     const auto end = Clock::now() + std::chrono::seconds(3);
     while (connection.GetStatus() != kStatusOnline) {
       if (Clock::now() > end) return false;
@@ -56,10 +63,10 @@ struct Online {
     return got ? got->message.CSeq() : -1;
   }
 
+  FakeClock& clock;
   TestPeer peer{TestCipherKey()};
   TestConnection connection;
   RecordingReceiver receiver{{3, 4}};
-  bool connected = false;
 };
 
 bool StillWaiting(std::future<int>& result) {
@@ -80,7 +87,7 @@ TEST(NetManageWaitThreads, TheReplyDecidesTheResult) {
     SCOPED_TRACE(c.name);
     FakeClock clock;
     Online online(clock);
-    ASSERT_TRUE(online.WaitOnline());
+    ASSERT_TRUE(online.GoOnline());
     auto result = online.Request(3);
     const int cseq = online.LastGetCSeq();
     ASSERT_TRUE(online.peer.Send(0, c.ok ? qwlpeer::BuildOkReply(cseq) : qwlpeer::BuildErrorReply(cseq)));
@@ -91,7 +98,7 @@ TEST(NetManageWaitThreads, TheReplyDecidesTheResult) {
 TEST(NetManageWaitThreads, NoReplyWithinTwentySecondsGivesFourAndStaysBusy) {
   FakeClock clock;
   Online online(clock);
-  ASSERT_TRUE(online.WaitOnline());
+  ASSERT_TRUE(online.GoOnline());
   auto result = online.Request(3);
   ASSERT_GT(online.LastGetCSeq(), 0);
   clock.Advance(20);
@@ -111,7 +118,7 @@ TEST(NetManageWaitThreads, TheWaitEndsAfterTheWholeFanOut) {
   online.receiver.onResponse = [](int) { VQMgrMsg::GetInstance()->SetReply(true, true); };
   slow.onResponse = [](int) { platform::SleepMs(300); };
   online.connection.AddReceiver(&slow);
-  ASSERT_TRUE(online.WaitOnline());
+  ASSERT_TRUE(online.GoOnline());
   auto result = online.Request(3);
   ASSERT_TRUE(online.peer.Send(0, qwlpeer::BuildOkReply(online.LastGetCSeq())));
   ASSERT_EQ(ResultWithin(result), kSendOk);
@@ -122,6 +129,9 @@ TEST(NetManageWaitThreads, AReplyReleasesOnlyItsOwnWaiterAcrossConnections) {
   FakeClock clock;
   Online a(clock);
   Online b(clock);
+  ASSERT_TRUE(a.Start());
+  ASSERT_TRUE(b.Start());
+  clock.Advance(1);  // one second for both: neither sends a heartbeat
   ASSERT_TRUE(a.WaitOnline());
   ASSERT_TRUE(b.WaitOnline());
   auto resultA = a.Request(3);
@@ -170,7 +180,7 @@ TEST(NetManageWaitThreads, ALoginReplyDoesNotReleaseAHostWait) {
 TEST(NetManageWaitThreads, AStopReleasesTheWait) {
   FakeClock clock;
   Online online(clock);
-  ASSERT_TRUE(online.WaitOnline());
+  ASSERT_TRUE(online.GoOnline());
   auto result = online.Request(3);
   ASSERT_GT(online.LastGetCSeq(), 0);
   online.connection.RequestStop();

@@ -255,8 +255,11 @@ TEST_F(ConnectionStatesThreads, HeartbeatIsSkippedWhileAHostRequestIsPending) {
 
 TEST_F(ConnectionStatesThreads, FiftyOneFailedHeartbeatsInARowStop) {
   GoOnline();
+  // Sends of the connection fail while `failing` is set; the peer's own sends never do.
   static std::atomic<bool> failing{false};
-  platform::SetSendFailureHookForTest([](int) { return failing.load(); });
+  static std::atomic<TestPeer*> peer{nullptr};
+  peer = &peer_;
+  platform::SetSendFailureHookForTest([](int socket) { return failing.load() && !peer.load()->OwnsSocket(socket); });
   clock_.SetSeconds(kStart + 2);
 
   failing = true;

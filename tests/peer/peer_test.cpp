@@ -69,7 +69,8 @@ std::string LittleEndianLength(uint32_t n) {
 
 TEST(PeerWire, ReferenceTeaReproducesTheClassicVector) {
   // 32 rounds, zero key, zero block: 41EA3A0A 94BAA940.
-  EXPECT_EQ(ReferenceEncipher(std::string(8, '\0'), std::string(16, '\0'), 32), Hex("41EA3A0A94BAA940"));
+  EXPECT_EQ(ReferenceEncipher(std::string(8, '\0'), std::string(16, '\0'), 32),
+            Hex("41EA3A0A94BAA940"));
 }
 
 struct ClientFrameCase {
@@ -92,22 +93,24 @@ TEST(PeerWire, ClientFramesOfTheWorkedExamples) {
   FrameCodec codec(kExampleKey);
   for (const ClientFrameCase& c : cases) {
     SCOPED_TRACE(c.text);
-    const std::string expected =
-        LittleEndianLength(static_cast<uint32_t>(c.text.size())) + ReferenceEncipher(c.text, kExampleKey);
+    const std::string expected = LittleEndianLength(static_cast<uint32_t>(c.text.size())) +
+                                 ReferenceEncipher(c.text, kExampleKey);
     EXPECT_EQ(expected, Hex(c.wireHex));
     EXPECT_EQ(codec.ClientFrame(c.text), expected);
     const size_t tail = c.text.size() % 8;
     EXPECT_EQ(expected.substr(expected.size() - tail), c.text.substr(c.text.size() - tail))
         << "the tail after the whole blocks stays plain";
   }
-  EXPECT_EQ(BuildMessage("LOGIN QWL/1.0", {{"CSeq", "1"}, {"User", "admin"}, {"Passwd", "123456"}}), kLoginText);
+  EXPECT_EQ(BuildMessage("LOGIN QWL/1.0", {{"CSeq", "1"}, {"User", "admin"}, {"Passwd", "123456"}}),
+            kLoginText);
   EXPECT_EQ(kLoginText.size(), 55u);
 }
 
 TEST(PeerWire, AcceptReplyFrameOfTheWorkedExample) {
   ASSERT_EQ(BuildOkReply(1), kAcceptText);
   ASSERT_EQ(kAcceptText.size(), 27u);
-  const std::string expected = "\xA5\x5A" + LittleEndianLength(27) + ReferenceEncipher(kAcceptText, kExampleKey);
+  const std::string expected =
+      "\xA5\x5A" + LittleEndianLength(27) + ReferenceEncipher(kAcceptText, kExampleKey);
   EXPECT_EQ(expected, Hex("A5 5A 1B 00 00 00"
                           "65 8F F5 60 C6 7E A6 2E FB 8F 26 9F 65 E7 BE 9A"
                           "AB 83 9F B8 1F 7A C7 FB 0A 0D 0A"));
@@ -134,7 +137,8 @@ TEST(PeerWire, PayloadShorterThanABlockTravelsPlain) {
 TEST(PeerFrameReader, CutsClientFramesArrivingByteByByteAndMerged) {
   FrameCodec codec(kExampleKey);
   const std::string second = "ONLINE QWL/1.0\r\nCSeq: 2\r\n\r\n";
-  const std::string stream = codec.ClientFrame(kLoginText) + codec.ClientFrame("") + codec.ClientFrame(second);
+  const std::string stream =
+      codec.ClientFrame(kLoginText) + codec.ClientFrame("") + codec.ClientFrame(second);
   const std::vector<std::string> expected{kLoginText, "", second};
 
   FrameReader whole(FrameReader::Direction::kFromClient, kExampleKey);
@@ -152,7 +156,8 @@ TEST(PeerFrameReader, CutsClientFramesArrivingByteByByteAndMerged) {
 TEST(PeerFrameReader, SkipsTheTwoLeadingBytesOfServerFramesAndKeepsNuls) {
   FrameCodec codec(kExampleKey);
   const std::string withNul("QWL/1.0 200 OK\r\n\0CSeq: 3\r\n\r\n", 28);
-  const std::string stream = codec.ServerFrame(withNul, 0xFF, 0x00) + codec.ServerFrame(kAcceptText, 0, 0xFF);
+  const std::string stream =
+      codec.ServerFrame(withNul, 0xFF, 0x00) + codec.ServerFrame(kAcceptText, 0, 0xFF);
   FrameReader reader(FrameReader::Direction::kFromServer, kExampleKey);
   std::vector<std::string> got;
   ASSERT_TRUE(reader.Feed(stream.data(), stream.size() - 1, &got));
@@ -181,7 +186,9 @@ TEST(PeerMessage, ParsesFirstLineHeadersInOrderAndBody) {
   const Message m = ParseMessage(text);
   EXPECT_EQ(m.firstLine, "QWL/1.0 200 OK");
   EXPECT_EQ(m.Method(), "QWL/1.0");
-  const Headers expected{{"CSeq", "7"}, {"Data", "Login"}, {"Type", "x: y"},
+  const Headers expected{{"CSeq", "7"},
+                         {"Data", "Login"},
+                         {"Type", "x: y"},
                          {"ContextLength", std::to_string(body.size())}};
   EXPECT_EQ(m.headers, expected);
   EXPECT_EQ(m.CSeq(), 7);
@@ -218,7 +225,8 @@ TEST(PeerAssembler, AssemblesMessagesFedWholeMergedOrByteByByte) {
     SCOPED_TRACE(step);
     MessageAssembler assembler;
     std::vector<Message> got;
-    for (size_t pos = 0; pos < stream.size(); pos += step) ASSERT_TRUE(assembler.Feed(stream.substr(pos, step), &got));
+    for (size_t pos = 0; pos < stream.size(); pos += step)
+      ASSERT_TRUE(assembler.Feed(stream.substr(pos, step), &got));
     ASSERT_EQ(got.size(), 3u);
     EXPECT_EQ(got[0].raw, a);
     EXPECT_EQ(got[1].raw, b);
@@ -272,7 +280,9 @@ class RawClient {
 
   bool Connected() const { return socket_ != platform::kNoSocket; }
   bool Send(const std::string& text) { return SendRaw(codec_.ClientFrame(text)); }
-  bool SendRaw(const std::string& bytes) { return platform::SendAll(socket_, bytes.data(), bytes.size()); }
+  bool SendRaw(const std::string& bytes) {
+    return platform::SendAll(socket_, bytes.data(), bytes.size());
+  }
   void Close() {
     platform::CloseSocket(socket_);
     socket_ = platform::kNoSocket;
@@ -343,10 +353,13 @@ class RawClient {
 constexpr int kWaitMs = 3000;
 
 std::string Login(int cseq) {
-  return BuildMessage("LOGIN QWL/1.0", {{"CSeq", std::to_string(cseq)}, {"User", "admin"}, {"Passwd", "123456"}});
+  return BuildMessage("LOGIN QWL/1.0",
+                      {{"CSeq", std::to_string(cseq)}, {"User", "admin"}, {"Passwd", "123456"}});
 }
 
-std::string Online(int cseq) { return BuildMessage("ONLINE QWL/1.0", {{"CSeq", std::to_string(cseq)}}); }
+std::string Online(int cseq) {
+  return BuildMessage("ONLINE QWL/1.0", {{"CSeq", std::to_string(cseq)}});
+}
 
 class PeerThreads : public ::testing::Test {
  protected:
@@ -364,14 +377,16 @@ class PeerThreads : public ::testing::Test {
 
 TEST_F(PeerThreads, AcceptsTheWorkedLoginWithTheWorkedReplyBytes) {
   peer.SetLeadBytes(0xA5, 0x5A);
-  ASSERT_TRUE(client.SendRaw(LittleEndianLength(55) + ReferenceEncipher(kLoginText, DefaultCipherKey())));
+  ASSERT_TRUE(
+      client.SendRaw(LittleEndianLength(55) + ReferenceEncipher(kLoginText, DefaultCipherKey())));
   const std::optional<Received> login = peer.WaitForMessage(0, kWaitMs);
   ASSERT_TRUE(login);
   EXPECT_EQ(login->message.raw, kLoginText);
   EXPECT_EQ(login->connection, 0u);
   EXPECT_EQ(*login->message.Header("User"), "admin");
   EXPECT_EQ(*login->message.Header("Passwd"), "123456");
-  EXPECT_EQ(client.ReadRaw(33), "\xA5\x5A" + LittleEndianLength(27) + ReferenceEncipher(kAcceptText, DefaultCipherKey()));
+  EXPECT_EQ(client.ReadRaw(33), "\xA5\x5A" + LittleEndianLength(27) +
+                                    ReferenceEncipher(kAcceptText, DefaultCipherKey()));
 }
 
 struct LoginCase {
@@ -386,7 +401,8 @@ TEST_F(PeerThreads, AnswersLoginByMode) {
   const std::vector<LoginCase> cases{
       {LoginMode::kAccept, 1, "", "QWL/1.0 200 OK\r\nCSeq: 1\r\n\r\n"},
       {LoginMode::kAcceptWithBody, 2, body,
-       "QWL/1.0 200 OK\r\nCSeq: 2\r\nContextLength: " + std::to_string(body.size()) + "\r\n\r\n" + body},
+       "QWL/1.0 200 OK\r\nCSeq: 2\r\nContextLength: " + std::to_string(body.size()) + "\r\n\r\n" +
+           body},
       {LoginMode::kRefuse, 3, "", "QWL/1.0 400 Error\r\nCSeq: 3\r\n\r\n"},
       {LoginMode::kIgnore, 4, "", ""},
   };
@@ -451,7 +467,8 @@ int64_t FakeUs() { return g_fakeUs.load(); }
 
 TEST_F(PeerThreads, RecordsMessagesInArrivalOrderWithTheTestClock) {
   platform::SetClockSourceForTest(&FakeUs);
-  const std::vector<std::string> sent{Login(1), Online(2), BuildMessage("GET QWL/1.0", {{"CSeq", "3"}})};
+  const std::vector<std::string> sent{Login(1), Online(2),
+                                      BuildMessage("GET QWL/1.0", {{"CSeq", "3"}})};
   for (size_t i = 0; i < sent.size(); ++i) {
     g_fakeUs = 1000000 * static_cast<int64_t>(i + 1);
     ASSERT_TRUE(client.Send(sent[i]));
@@ -479,9 +496,11 @@ TEST_F(PeerThreads, RecordsMessagesInArrivalOrderWithTheTestClock) {
 
 TEST_F(PeerThreads, AssemblesClientMessagesSplitAndMergedOverFrames) {
   const std::string a = Login(1);
-  const std::string b = BuildMessage("ADD QWL/1.0", {{"CSeq", "2"}}, XmlBody("<Region name=\"x\"/>"));
+  const std::string b =
+      BuildMessage("ADD QWL/1.0", {{"CSeq", "2"}}, XmlBody("<Region name=\"x\"/>"));
   FrameCodec codec;
-  const std::string merged = codec.ClientFrame(a.substr(0, 10)) + codec.ClientFrame(a.substr(10) + b.substr(0, 30));
+  const std::string merged =
+      codec.ClientFrame(a.substr(0, 10)) + codec.ClientFrame(a.substr(10) + b.substr(0, 30));
   ASSERT_TRUE(client.SendRaw(merged.substr(0, 3)));
   ASSERT_TRUE(client.SendRaw(merged.substr(3)));
   ASSERT_TRUE(client.Send(b.substr(30)));
@@ -497,7 +516,8 @@ TEST_F(PeerThreads, SplitsMergesAndSendsRawFrames) {
   const std::string a = BuildOkReply(4, {}, XmlBody("<UserList/>"));
   const std::string b = BuildPush("DELETE", {{"Type", "Terminal"}, {"Id", "9"}});
   ASSERT_TRUE(peer.SendSplit(0, a, {5, 17, 40}));
-  EXPECT_EQ(client.ReadFrames(4), (std::vector<std::string>{a.substr(0, 5), a.substr(5, 12), a.substr(17, 23), a.substr(40)}));
+  EXPECT_EQ(client.ReadFrames(4), (std::vector<std::string>{a.substr(0, 5), a.substr(5, 12),
+                                                            a.substr(17, 23), a.substr(40)}));
   ASSERT_TRUE(peer.SendByteByByte(0, b));
   const std::vector<std::string> bytes = client.ReadFrames(b.size());
   ASSERT_EQ(bytes.size(), b.size());
@@ -531,7 +551,9 @@ TEST_F(PeerThreads, LeadBytesAreRandomUnlessFixed) {
 TEST_F(PeerThreads, SendsHostileInput) {
   peer.SetLeadBytes(0, 0);
   ASSERT_TRUE(peer.SendFrameHeader(0, 0x7FFFFFF0u, "abc"));
-  EXPECT_EQ(client.ReadRaw(9), std::string("\0\0\xF0\xFF\xFF\x7F" "abc", 9));
+  EXPECT_EQ(client.ReadRaw(9), std::string("\0\0\xF0\xFF\xFF\x7F"
+                                           "abc",
+                                           9));
 
   ASSERT_TRUE(peer.SendEndlessHeader(0, 70 * 1024));
   std::string header;
@@ -544,7 +566,8 @@ TEST_F(PeerThreads, SendsHostileInput) {
     ASSERT_TRUE(peer.SendContextLength(0, value));
     const std::vector<std::string> frame = client.ReadFrames(1);
     ASSERT_EQ(frame.size(), 1u);
-    EXPECT_NE(frame[0].find(std::string("\r\nContextLength: ") + value + "\r\n\r\n<?xml"), std::string::npos);
+    EXPECT_NE(frame[0].find(std::string("\r\nContextLength: ") + value + "\r\n\r\n<?xml"),
+              std::string::npos);
   }
 }
 
@@ -567,6 +590,23 @@ TEST_F(PeerThreads, ClosesAndNoticesClosedConnections) {
   second.Close();
   EXPECT_TRUE(peer.WaitForDisconnect(1, kWaitMs));
   EXPECT_TRUE(peer.Errors().empty());
+}
+
+namespace {
+const TestPeer* g_sparedPeer = nullptr;
+bool FailAllButThePeer(int socket) { return !g_sparedPeer->OwnsSocket(socket); }
+}  // namespace
+
+TEST_F(PeerThreads, SendFailureHookCanSpareThePeer) {
+  g_sparedPeer = &peer;
+  platform::SetSendFailureHookForTest(&FailAllButThePeer);
+  const bool clientSent = client.Send(Online(1));
+  const bool peerSent = peer.Send(0, kAcceptText);
+  platform::SetSendFailureHookForTest(nullptr);
+  EXPECT_FALSE(clientSent);
+  EXPECT_TRUE(peerSent);
+  EXPECT_EQ(client.ReadMessages(1).size(), 1u);
+  EXPECT_EQ(peer.MessageCount(), 0u);
 }
 
 TEST_F(PeerThreads, DropsAClientWhoseFrameIsTooLong) {

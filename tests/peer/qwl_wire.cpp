@@ -92,7 +92,9 @@ std::string FrameCodec::ServerFrame(const std::string& payload, uint8_t lead0, u
 // --- FrameReader ---
 
 FrameReader::FrameReader(Direction direction, const std::string& key, size_t maxPayload)
-    : codec_(key), headerSize_(direction == Direction::kFromServer ? 6 : 4), maxPayload_(maxPayload) {}
+    : codec_(key),
+      headerSize_(direction == Direction::kFromServer ? 6 : 4),
+      maxPayload_(maxPayload) {}
 
 bool FrameReader::Feed(const void* data, size_t len, std::vector<std::string>* payloads) {
   if (broken_) return false;
@@ -134,7 +136,8 @@ Message ParseMessage(const std::string& raw) {
   Message m;
   m.raw = raw;
   const size_t headerEnd = raw.find(kBlankLine);
-  const std::string header = raw.substr(0, headerEnd == std::string::npos ? raw.size() : headerEnd + 2);
+  const std::string header =
+      raw.substr(0, headerEnd == std::string::npos ? raw.size() : headerEnd + 2);
   if (headerEnd != std::string::npos) m.body = raw.substr(headerEnd + 4);
   size_t pos = 0;
   bool first = true;
@@ -198,10 +201,12 @@ bool MessageAssembler::Feed(const std::string& text, std::vector<Message>* out) 
 
 // --- Builders ---
 
-std::string BuildMessage(const std::string& firstLine, const Headers& headers, const std::string& body) {
+std::string BuildMessage(const std::string& firstLine, const Headers& headers,
+                         const std::string& body) {
   std::string text = firstLine + "\r\n";
   for (const auto& h : headers) text += h.first + ": " + h.second + "\r\n";
-  if (!body.empty()) text += std::string(kContextLength) + ": " + std::to_string(body.size()) + "\r\n";
+  if (!body.empty())
+    text += std::string(kContextLength) + ": " + std::to_string(body.size()) + "\r\n";
   text += "\r\n";
   text += body;
   return text;
@@ -209,7 +214,8 @@ std::string BuildMessage(const std::string& firstLine, const Headers& headers, c
 
 namespace {
 
-std::string BuildReply(const char* statusLine, int cseq, const Headers& extra, const std::string& body) {
+std::string BuildReply(const char* statusLine, int cseq, const Headers& extra,
+                       const std::string& body) {
   Headers headers{{"CSeq", std::to_string(cseq)}};
   headers.insert(headers.end(), extra.begin(), extra.end());
   return BuildMessage(statusLine, headers, body);

@@ -110,8 +110,8 @@ class MessageAssembler {
   size_t maxHeader_;
   size_t maxBody_;
   std::string input_;
-  size_t scanFrom_ = 0;    // where the search for the blank line resumes
-  size_t headerEnd_ = 0;   // length of the header with its blank line, 0 while unknown
+  size_t scanFrom_ = 0;   // where the search for the blank line resumes
+  size_t headerEnd_ = 0;  // length of the header with its blank line, 0 while unknown
   size_t bodyLength_ = 0;
   bool broken_ = false;
 };
@@ -121,7 +121,8 @@ class MessageAssembler {
 std::string BuildMessage(const std::string& firstLine, const Headers& headers,
                          const std::string& body = std::string());
 // "QWL/1.0 200 OK\r\nCSeq: n\r\n" + extra headers (+ body) + blank line.
-std::string BuildOkReply(int cseq, const Headers& extra = {}, const std::string& body = std::string());
+std::string BuildOkReply(int cseq, const Headers& extra = {},
+                         const std::string& body = std::string());
 // "QWL/1.0 400 Error\r\nCSeq: n\r\n" + extra headers (+ body) + blank line.
 std::string BuildErrorReply(int cseq, const Headers& extra = {},
                             const std::string& body = std::string());

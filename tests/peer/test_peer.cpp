@@ -81,7 +81,8 @@ void TestPeer::SessionLoop(Connection* c) {
     payloads.clear();
     messages.clear();
     if (!frames.Feed(buffer.data(), static_cast<size_t>(n), &payloads))
-      error = "connection " + std::to_string(c->index) + ": a client frame announced too long a payload";
+      error = "connection " + std::to_string(c->index) +
+              ": a client frame announced too long a payload";
     for (const std::string& p : payloads)
       if (!assembler.Feed(p, &messages)) {
         error = "connection " + std::to_string(c->index) +
@@ -112,22 +113,30 @@ void TestPeer::SessionLoop(Connection* c) {
   changed_.notify_all();
 }
 
-std::vector<std::string> TestPeer::ScriptedAnswer(const Message& message, RequestHandler* handler) const {
+std::vector<std::string> TestPeer::ScriptedAnswer(const Message& message,
+                                                  RequestHandler* handler) const {
   const std::string method = message.Method();
   const int cseq = message.CSeq();
   if (method == "LOGIN") {
     switch (loginMode_) {
-      case LoginMode::kAccept: return {BuildOkReply(cseq)};
-      case LoginMode::kAcceptWithBody: return {BuildOkReply(cseq, {}, loginBody_)};
-      case LoginMode::kRefuse: return {BuildErrorReply(cseq)};
-      case LoginMode::kIgnore: return {};
+      case LoginMode::kAccept:
+        return {BuildOkReply(cseq)};
+      case LoginMode::kAcceptWithBody:
+        return {BuildOkReply(cseq, {}, loginBody_)};
+      case LoginMode::kRefuse:
+        return {BuildErrorReply(cseq)};
+      case LoginMode::kIgnore:
+        return {};
     }
   }
   if (method == "ONLINE") {
     switch (onlineMode_) {
-      case OnlineMode::kOk: return {BuildOkReply(cseq)};
-      case OnlineMode::kError: return {BuildErrorReply(cseq)};
-      case OnlineMode::kIgnore: return {};
+      case OnlineMode::kOk:
+        return {BuildOkReply(cseq)};
+      case OnlineMode::kError:
+        return {BuildErrorReply(cseq)};
+      case OnlineMode::kIgnore:
+        return {};
     }
   }
   if (handler_) {
@@ -200,11 +209,13 @@ size_t TestPeer::MessageCount() const {
 
 std::optional<Received> TestPeer::WaitForMessage(size_t index, int timeoutMs) const {
   std::unique_lock<std::mutex> lock(mutex_);
-  if (!changed_.wait_for(lock, Ms(timeoutMs), [&] { return messages_.size() > index; })) return std::nullopt;
+  if (!changed_.wait_for(lock, Ms(timeoutMs), [&] { return messages_.size() > index; }))
+    return std::nullopt;
   return messages_[index];
 }
 
-std::optional<Received> TestPeer::WaitForMethod(const std::string& method, int timeoutMs, size_t from) const {
+std::optional<Received> TestPeer::WaitForMethod(const std::string& method, int timeoutMs,
+                                                size_t from) const {
   std::unique_lock<std::mutex> lock(mutex_);
   size_t found = 0;
   const auto arrived = [&] {
@@ -248,6 +259,14 @@ bool TestPeer::IsConnected(size_t connection) const {
   return connection < connections_.size() && connections_[connection]->connected;
 }
 
+bool TestPeer::OwnsSocket(int socket) const {
+  if (socket == listener_) return true;
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (const auto& c : connections_)
+    if (c->socket == socket) return true;
+  return false;
+}
+
 std::vector<std::string> TestPeer::Errors() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return errors_;
@@ -282,8 +301,8 @@ bool TestPeer::Send(size_t connection, const std::string& text) {
   return SendFrames(Find(connection), {text}, 0);
 }
 
-bool TestPeer::SendSplit(size_t connection, const std::string& text, const std::vector<size_t>& offsets,
-                         int pauseMs) {
+bool TestPeer::SendSplit(size_t connection, const std::string& text,
+                         const std::vector<size_t>& offsets, int pauseMs) {
   std::vector<std::string> pieces;
   size_t start = 0;
   for (size_t offset : offsets) {

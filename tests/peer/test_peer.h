@@ -6,7 +6,7 @@
 // connection: replies, pushes, split or merged frames, raw bytes, hostile input.
 // Arrival times come from platform::MonotonicUs, so a test's fake clock stamps them;
 // every wait of the peer itself is in real time. The peer sends with platform::SendAll,
-// so a test's send-failure hook must pick the client's socket, not fail every send.
+// so a test's send-failure hook should spare the peer's sockets (OwnsSocket).
 #pragma once
 
 #include <atomic>
@@ -83,7 +83,8 @@ class TestPeer {
   std::optional<Received> WaitForMessage(size_t index, int timeoutMs) const;
   // The first message from index `from` on whose first line starts with `method`
   // ("LOGIN", "ONLINE", "GET QWL/1.0"), once it has arrived.
-  std::optional<Received> WaitForMethod(const std::string& method, int timeoutMs, size_t from = 0) const;
+  std::optional<Received> WaitForMethod(const std::string& method, int timeoutMs,
+                                        size_t from = 0) const;
   // Forgets the recorded messages; later indexes count from 0 again.
   void ClearMessages();
 
@@ -93,6 +94,9 @@ class TestPeer {
   // True once the client closed that connection, the peer closed it, or its stream broke.
   bool WaitForDisconnect(size_t connection, int timeoutMs) const;
   bool IsConnected(size_t connection) const;
+  // True for the peer's own sockets, which a send-failure hook of a test should spare.
+  // Never called with the peer's lock held by the peer itself, so a hook may call it.
+  bool OwnsSocket(int socket) const;
   // Why the peer dropped a client's stream (a frame or message it could not read);
   // empty while the client behaved.
   std::vector<std::string> Errors() const;
