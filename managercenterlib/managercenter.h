@@ -80,8 +80,10 @@ VQ_STATIC_ASSERT(sizeof(VQUser) == (sizeof(void*) == 8 ? 408 : 376), VQUser_size
 
 /* A manage centre: one connection to one broadcast server. Made by initNetSystem; the
  * host never frees it. After runSystem, its run thread deletes it once the run loop has
- * ended (stopped by the host or by itself); from then on every function answers the
- * handle as one that is not registered: getSystemStauts gives -1.
+ * ended (stopped by the host or by itself). From the moment the loop has ended and no
+ * call is inside the centre any more, every function answers the handle as one that is
+ * not registered (getSystemStauts gives -1); the run thread is then freeing the centre
+ * and ends right after.
  *
  * Results of the functions that take a handle: -1 for a null handle, a handle that is
  * no live centre, or a null pointer where an answer is written or a text is read;
@@ -103,8 +105,8 @@ VQ_API int runSystem(VQCenterHandle h);
 VQ_API int stopRunSystem(VQCenterHandle h);
 VQ_API int uninitNetSystem(VQCenterHandle h);
 /* Whether a stop was requested or the centre stopped by itself (true), or it goes on
- * (false). A true result does not mean the centre is gone: getSystemStauts gives -1
- * once it is. */
+ * (false). A true result does not mean the centre has ended: getSystemStauts gives -1
+ * once it has. */
 VQ_API bool IsLive(VQCenterHandle h);
 /* 0 created, 1 connecting and logging in, 2 online, 5 stopped. */
 VQ_API int getSystemStauts(VQCenterHandle h);

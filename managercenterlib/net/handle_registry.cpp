@@ -31,6 +31,12 @@ bool VQHandleRegistry::Contains(const void* p) {
   return e && !e->closing;
 }
 
+bool VQHandleRegistry::IsRegistered(const void* p) {
+  if (!p) return false;
+  VQAutoLock lock(&mutex_);
+  return Find(p) != nullptr;
+}
+
 VQNetManage* VQHandleRegistry::Acquire(const void* p) {
   if (!p) return nullptr;
   VQAutoLock lock(&mutex_);

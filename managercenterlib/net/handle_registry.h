@@ -24,6 +24,8 @@ class VQHandleRegistry {
   void Remove(VQNetManage* c);
   // Whether `p` is a live connection: registered and not closing.
   bool Contains(const void* p);
+  // Whether `p` is registered, closing or not: false once the connection is deleted.
+  bool IsRegistered(const void* p);
   VQMutex* GetMutex() { return &mutex_; }
 
   // The live connection `p`, held until Release; null when `p` is not live.

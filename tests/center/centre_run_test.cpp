@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -227,6 +228,7 @@ struct SelfStop {
   const char* name;
   void (*cause)(CentreSelfStopThreads& t);
 };
+void PrintTo(const SelfStop& s, std::ostream* os) { *os << s.name; }
 
 class CentreSelfStopThreads : public CentreRunThreads, public ::testing::WithParamInterface<SelfStop> {
  public:

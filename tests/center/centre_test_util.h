@@ -15,9 +15,9 @@
 #include "center/manage_center.h"
 #include "center/manager_table.h"
 #include "managercenter.h"
+#include "net/handle_registry.h"
 #include "peer/test_peer.h"
 #include "platform/lock.h"
-#include "platform/socket.h"
 
 namespace centretest {
 
@@ -31,19 +31,18 @@ inline bool WaitFor(const std::function<bool()>& done, int timeoutMs = 5000) {
   return true;
 }
 
-// The run thread has deleted the centre: the handle is no longer registered.
+// The run thread has deleted the centre. The exports answer -1 a little earlier, from the
+// moment the centre closes, while its run thread still deletes it.
 inline bool WaitUntilGone(VQCenterHandle h, int timeoutMs = 5000) {
-  return WaitFor([h] { return getSystemStauts(h) == -1; }, timeoutMs);
+  return WaitFor([h] { return !VQHandleRegistry::GetInstance()->IsRegistered(h); }, timeoutMs) &&
+         getSystemStauts(h) == -1;
 }
 
 inline VQManageCenter* CentreOf(VQCenterHandle h) { return static_cast<VQManageCenter*>(h); }
 
-// A port on 127.0.0.1 where nobody listens.
-inline uint16_t ClosedPort() {
-  uint16_t port = 0;
-  platform::CloseSocket(platform::TcpListenLoopback(&port));
-  return port;
-}
+// A port on 127.0.0.1 where nobody listens: below 1024, where no test binds, so no
+// ephemeral listener of a test running alongside can take it.
+inline uint16_t ClosedPort() { return 1; }
 
 // A centre made through the C interface and set to log in to the peer as admin; not run.
 inline VQCenterHandle NewCentreFor(const qwlpeer::TestPeer& peer, const char* user = "admin",
