@@ -11,6 +11,7 @@
 
 #include "center/centre_test_util.h"
 #include "managercenter.h"
+#include "net/handle_registry.h"
 #include "peer/qwl_wire.h"
 #include "peer/test_peer.h"
 #include "platform/lock.h"
@@ -218,6 +219,24 @@ TEST_F(CentreRunThreads, AfterDeletionTheHandleIsUnregistered) {
   EXPECT_EQ(getServerIpAndPort(gone, host, &port), -1);
   EXPECT_EQ(setServerUserAndPassWord(gone, "a", "b"), -1);
   EXPECT_EQ(getCurrentUser(gone, &user), -1);
+}
+
+// An export holds the centre for its call: the run thread that has ended the loop closes
+// the handle at once but deletes the centre only after the call returned.
+TEST_F(CentreRunThreads, ACallInsideTheCentreDefersItsDeletion) {
+  RecordingTable table;
+  GoOnline();
+  VQHandleRegistry* registry = VQHandleRegistry::GetInstance();
+  VQNetManage* held = registry->Acquire(h_);  // what every export does around its call
+  ASSERT_NE(held, nullptr);
+  ASSERT_EQ(stopRunSystem(h_), 0);
+  ASSERT_TRUE(WaitFor([&] { return getSystemStauts(h_) == -1; }));  // closed: no new call gets in
+  EXPECT_FALSE(WaitFor([&] { return !registry->IsRegistered(h_); }, 300));
+  EXPECT_EQ(held->GetStatus(), kStatusStopped);  // still there for the call
+  EXPECT_TRUE(ManagerLog().Matching("0 destroyed").empty());
+  registry->Release(held);
+  ASSERT_TRUE(Gone());
+  EXPECT_EQ(ManagerLog().Matching("25 destroyed").size(), 1u);
 }
 
 // --- Stops of its own: the run-ended callback runs once, on the run thread ---
