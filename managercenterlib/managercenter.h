@@ -66,6 +66,8 @@ VQ_STATIC_ASSERT(sizeof(VQUser) == (sizeof(void*) == 8 ? 408 : 376), VQUser_size
 #include <stdbool.h>
 #endif
 
+/* VQ_API marks the exported functions; a Windows build of the library itself defines
+ * MC_BUILDING_LIBRARY. */
 #if defined(_WIN32)
 #ifdef MC_BUILDING_LIBRARY
 #define VQ_API __declspec(dllexport)
@@ -80,10 +82,10 @@ VQ_STATIC_ASSERT(sizeof(VQUser) == (sizeof(void*) == 8 ? 408 : 376), VQUser_size
 
 /* A manage centre: one connection to one broadcast server. Made by initNetSystem; the
  * host never frees it. After runSystem, its run thread deletes it once the run loop has
- * ended (stopped by the host or by itself). From the moment the loop has ended and no
- * call is inside the centre any more, every function answers the handle as one that is
- * not registered (getSystemStauts gives -1); the run thread is then freeing the centre
- * and ends right after.
+ * ended (stopped by the host or by itself). Once the loop has ended (and the run-ended
+ * callback has returned), every function answers the handle as one that is not
+ * registered: getSystemStauts gives -1. Calls that were already inside the centre finish
+ * first; then the run thread frees the centre and ends.
  *
  * Results of the functions that take a handle: -1 for a null handle, a handle that is
  * no live centre, or a null pointer where an answer is written or a text is read;
