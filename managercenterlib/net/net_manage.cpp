@@ -102,6 +102,12 @@ void VQNetManage::GetUserAndPassword(char* user, char* password) const {
   if (password) xml::CopyBounded(password, sizeof current.pw - 1, current.pw);
 }
 
+void VQNetManage::CopyCurrentUser(VQUser* out) const {
+  if (!out) return;
+  std::lock_guard<std::mutex> hold(settingsMutex_);
+  std::memcpy(out, &currentUser_.Get(), sizeof(VQUser));
+}
+
 int VQNetManage::SetCurrentUser(const VQUser* user) {
   if (!user) return -1;
   std::lock_guard<std::mutex> hold(settingsMutex_);

@@ -97,6 +97,10 @@ class VQNetManage {
   int GetTalkbackId() const { return talkbackId_; }
   // The current-user record itself.
   VQUser* GetCurrentUser() { return &currentUser_.Get(); }
+  // Copies the whole current-user record into `out` under the settings lock, so that a
+  // login reply taken over meanwhile never tears it. The id-list pointers are copied as
+  // they are: they point into this connection's own lists.
+  void CopyCurrentUser(VQUser* out) const;
   // -1 for null; else the current user becomes a copy of `user`, id lists included.
   int SetCurrentUser(const VQUser* user);
   // When `user` names the current user (the same name byte for byte), the current user

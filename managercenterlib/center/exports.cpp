@@ -1,0 +1,151 @@
+// The exported C functions of the centre's life cycle and connection settings.
+//
+// Every function that takes a handle makes the same check: a null handle, then a handle
+// that is not a live centre, each answered with the function's own result; otherwise the
+// function holds the centre for the length of the call, so that its run thread cannot
+// delete it meanwhile. No lock is held while the centre works.
+#include <cstring>
+#include <utility>
+
+#include "center/manage_center.h"
+#include "managercenter.h"
+#include "net/handle_registry.h"
+
+namespace {
+
+constexpr char kVersion[] = "1.0.9";
+
+// A hold on a live centre for the length of one exported call.
+class CentreHold {
+ public:
+  explicit CentreHold(const void* handle) : held_(VQHandleRegistry::GetInstance()->Acquire(handle)) {
+    centre_ = dynamic_cast<VQManageCenter*>(held_);
+  }
+  ~CentreHold() {
+    if (held_) VQHandleRegistry::GetInstance()->Release(held_);
+  }
+  CentreHold(const CentreHold&) = delete;
+  CentreHold& operator=(const CentreHold&) = delete;
+
+  // Null when the handle is no live centre.
+  VQManageCenter* Centre() const { return centre_; }
+
+ private:
+  VQNetManage* held_;
+  VQManageCenter* centre_ = nullptr;
+};
+
+// The handle check, then call(centre). `nullResult` answers a null handle, `notLive` a
+// handle that is no live centre, and a failure that would otherwise leave the call.
+template <class Result, class Call>
+Result WithCentre(VQCenterHandle handle, Result nullResult, Result notLive, Call&& call) {
+  if (!handle) return nullResult;
+  try {
+    CentreHold hold(handle);
+    if (!hold.Centre()) return notLive;
+    return call(*hold.Centre());
+  } catch (...) {
+    return notLive;
+  }
+}
+
+template <class Call>
+int WithCentre(VQCenterHandle handle, Call&& call) {
+  return WithCentre<int>(handle, -1, -1, std::forward<Call>(call));
+}
+
+}  // namespace
+
+extern "C" {
+
+// Sockets need no process-wide start-up on this platform.
+VQ_API int initWSAStartup(void) { return 0; }
+
+VQ_API int uninitWSAStartup(void) { return 0; }
+
+VQ_API VQCenterHandle initNetSystem(void) {
+  try {
+    return new VQManageCenter();
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+VQ_API int runSystem(VQCenterHandle h) {
+  return WithCentre(h, [](VQManageCenter& c) { return c.BeginRunThread(); });
+}
+
+VQ_API int stopRunSystem(VQCenterHandle h) {
+  return WithCentre(h, [](VQManageCenter& c) {
+    c.RequestStop();
+    return 0;
+  });
+}
+
+VQ_API int uninitNetSystem(VQCenterHandle h) { return stopRunSystem(h); }
+
+VQ_API bool IsLive(VQCenterHandle h) {
+  return WithCentre<bool>(h, false, true, [](VQManageCenter& c) { return c.IsStopped(); });
+}
+
+VQ_API int getSystemStauts(VQCenterHandle h) {
+  return WithCentre(h, [](VQManageCenter& c) { return c.GetStatus(); });
+}
+
+VQ_API int getLoginCode(VQCenterHandle h) {
+  return WithCentre<int>(h, 0, -1, [](VQManageCenter& c) { return c.GetLoginCode(); });
+}
+
+VQ_API int getVersion(char** out) {
+  if (!out || !*out) return -1;
+  std::memcpy(*out, kVersion, sizeof kVersion);
+  return 0;
+}
+
+VQ_API int setServerIpAndPort(VQCenterHandle h, const char* host, int port) {
+  return WithCentre(h, [&](VQManageCenter& c) { return c.SetServerAddress(host, port); });
+}
+
+VQ_API int getServerIpAndPort(VQCenterHandle h, char* host, int* port) {
+  return WithCentre(h, [&](VQManageCenter& c) {
+    if (!host || !port) return -1;
+    c.GetServerAddress(host, port);
+    return 0;
+  });
+}
+
+VQ_API int setServerUserAndPassWord(VQCenterHandle h, const char* user, const char* password) {
+  return WithCentre(h, [&](VQManageCenter& c) { return c.SetUserAndPassword(user, password); });
+}
+
+VQ_API int getServerUserAndPasswd(VQCenterHandle h, char* user, char* password) {
+  return WithCentre(h, [&](VQManageCenter& c) {
+    if (!user || !password) return -1;
+    c.GetUserAndPassword(user, password);
+    return 0;
+  });
+}
+
+VQ_API int setIsTalkbackAndTalkbackID(VQCenterHandle h, bool talkback, int talkbackId) {
+  return WithCentre(h, [&](VQManageCenter& c) {
+    c.SetTalkback(talkback);
+    c.SetTalkbackId(talkbackId);
+    return 0;
+  });
+}
+
+VQ_API int getCurrentUser(VQCenterHandle h, void* out) {
+  return WithCentre(h, [&](VQManageCenter& c) {
+    if (!out) return -1;
+    c.CopyCurrentUser(static_cast<VQUser*>(out));
+    return 0;
+  });
+}
+
+// Named for conversions between UTF-8 and GBK; texts pass through the library
+// unchanged, so these convert nothing and leave `out` as it was.
+VQ_API int u2g(const char* /*in*/, int /*inLen*/, char* /*out*/, int /*outLen*/) { return 0; }
+
+VQ_API int g2u(const char* /*in*/, int /*inLen*/, char* /*out*/, int /*outLen*/) { return 0; }
+
+}  // extern "C"

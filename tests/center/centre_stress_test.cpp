@@ -1,0 +1,119 @@
+// Eight host threads call the status, settings and stop functions without pause while
+// centres stop by themselves (a failed connect, a frame over the bound, heartbeats
+// unanswered) and their run threads delete them. No call may touch a freed centre: the
+// sanitizer trees run this too.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "center/centre_test_util.h"
+#include "managercenter.h"
+#include "peer/test_peer.h"
+#include "support/fake_clock.h"
+#include "support/test_connection.h"
+
+namespace {
+
+using centretest::CentreOf;
+using centretest::WaitFor;
+using centretest::WaitUntilGone;
+
+constexpr int kHostThreads = 8;
+constexpr int kRounds = 12;
+
+std::atomic<int> g_runEndedCalls{0};
+
+void VQ_CALLBACK CountRunEnded() { ++g_runEndedCalls; }
+
+constexpr int kNoHostStop = -1;
+
+// One host thread's calls on every handle of the round, until told to end. From pass
+// `stopFrom` on (unless kNoHostStop), it also asks the centres to stop now and then.
+void Hammer(const std::vector<VQCenterHandle>& handles, const std::atomic<bool>& stop, int stopFrom, int seed) {
+  char host[256];
+  int port = 0;
+  char user[20];
+  char password[33];
+  VQUser record;
+  for (int n = 0; !stop; ++n) {
+    for (VQCenterHandle h : handles) {
+      getSystemStauts(h);
+      IsLive(h);
+      getLoginCode(h);
+      getServerIpAndPort(h, host, &port);
+      setServerUserAndPassWord(h, (n + seed) % 2 ? "admin" : "operator", "123456");
+      getServerUserAndPasswd(h, user, password);
+      setIsTalkbackAndTalkbackID(h, false, n);
+      getCurrentUser(h, &record);
+      if (stopFrom != kNoHostStop && n >= stopFrom && (n + seed) % 29 == 0) {
+        (n % 2 ? stopRunSystem : uninitNetSystem)(h);
+      }
+    }
+  }
+}
+
+// One round: three centres that each end in their own way, hammered meanwhile.
+void RunRound(FakeClock& clock, int hostStopFrom) {
+  const bool hostStops = hostStopFrom != kNoHostStop;
+  const int waitMs = hostStops ? 500 : 5000;  // a centre the host stopped never gets there
+  qwlpeer::TestPeer framePeer{TestCipherKey()};
+  qwlpeer::TestPeer silentPeer{TestCipherKey()};
+  silentPeer.SetOnlineMode(qwlpeer::OnlineMode::kIgnore);
+
+  VQCenterHandle connectFails = initNetSystem();
+  setServerIpAndPort(connectFails, "127.0.0.1", centretest::ClosedPort());
+  VQCenterHandle badFrame = centretest::NewCentreFor(framePeer);
+  VQCenterHandle silent = centretest::NewCentreFor(silentPeer);
+  const std::vector<VQCenterHandle> handles = {connectFails, badFrame, silent};
+  for (VQCenterHandle h : handles) {
+    ASSERT_NE(h, nullptr);
+    CentreOf(h)->SetRunEndedCallback(&CountRunEnded);
+  }
+
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> hosts;
+  for (int i = 0; i < kHostThreads; ++i) {
+    hosts.emplace_back(Hammer, std::cref(handles), std::cref(stop), hostStopFrom, i * 7);
+  }
+  for (VQCenterHandle h : handles) runSystem(h);
+
+  // Once both have connected (their login timers started), the first LOGIN goes out.
+  const bool connected = framePeer.WaitForConnections(1, waitMs) && silentPeer.WaitForConnections(1, waitMs);
+  clock.Advance(1);
+  const bool online =
+      WaitFor([&] { return getSystemStauts(badFrame) != 1 && getSystemStauts(silent) != 1; }, waitMs);
+  framePeer.SendFrameHeader(0, (16u << 20) + 1, "abc");
+  clock.Advance(361);  // no heartbeat reply for more than 360 s
+
+  bool gone = true;
+  for (VQCenterHandle h : handles) gone = WaitUntilGone(h) && gone;
+  stop = true;
+  for (std::thread& t : hosts) t.join();
+  EXPECT_TRUE(hostStops || (connected && online));
+  ASSERT_TRUE(gone);
+}
+
+TEST(CentreStressThreads, HostCallsWhileCentresStopByThemselves) {
+  FakeClock clock;
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE(round);
+    g_runEndedCalls = 0;
+    RunRound(clock, kNoHostStop);
+    EXPECT_EQ(g_runEndedCalls, 3);  // one for each centre
+  }
+}
+
+TEST(CentreStressThreads, HostStopsRaceStopsOfTheCentre) {
+  FakeClock clock;
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE(round);
+    g_runEndedCalls = 0;
+    RunRound(clock, round * 40);  // from at once to well after the login
+    EXPECT_LE(g_runEndedCalls, 3);
+  }
+}
+
+}  // namespace

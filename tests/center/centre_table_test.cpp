@@ -1,0 +1,99 @@
+// The centre's construction and destruction with its manager table, and its payload
+// cipher.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "center/centre_test_util.h"
+#include "center/manage_center.h"
+#include "net/handle_registry.h"
+#include "peer/qwl_wire.h"
+#include "support/test_connection.h"
+
+namespace {
+
+using centretest::InTableOrder;
+using centretest::ManagerLog;
+using centretest::RecordingManager;
+using centretest::RecordingTable;
+
+TEST(ManagerTable, EveryPositionIsEmptyUntilItsManagerIsBuilt) {
+  for (VQManagerFactory factory : DefaultManagerFactories()) EXPECT_EQ(factory, nullptr);
+  VQManageCenter centre;
+  for (int i = 0; i < kManagerCount; ++i) EXPECT_EQ(centre.Managers().At(i), nullptr);
+  EXPECT_EQ(centre.Managers().At(-1), nullptr);
+  EXPECT_EQ(centre.Managers().At(kManagerCount), nullptr);
+}
+
+TEST(ManagerTable, ManagersAreMadeAndDeletedInTableOrder) {
+  RecordingTable table;
+  auto* centre = new VQManageCenter();
+  EXPECT_EQ(ManagerLog().Matching(""), InTableOrder("made"));
+  ManagerLog().Clear();
+  delete centre;
+  std::vector<std::string> destroyed;
+  for (int i = 0; i < kManagerCount; ++i) destroyed.push_back(std::to_string(i) + " destroyed");
+  std::vector<std::string> logged = ManagerLog().Events();
+  ASSERT_EQ(logged.size(), destroyed.size());
+  for (size_t i = 0; i < logged.size(); ++i) EXPECT_EQ(logged[i].compare(0, destroyed[i].size(), destroyed[i]), 0);
+}
+
+TEST(ManagerTable, AManagerIsReachedAsItsOwnClassOnly) {
+  RecordingTable table;
+  VQManageCenter centre;
+  EXPECT_NE(centre.Managers().Get<RecordingManager>(kUserManage), nullptr);
+  EXPECT_EQ(centre.Managers().Get<VQLoginHandle>(kUserManage), nullptr);
+}
+
+TEST(ManagerTable, CentreIsRegisteredUntilItIsDeleted) {
+  auto* centre = new VQManageCenter();
+  EXPECT_TRUE(VQNetManage::IsLiveHandle(centre));
+  EXPECT_EQ(centre->GetStatus(), kStatusCreated);
+  EXPECT_EQ(centre->GetLoginCode(), kLoginNoAnswer);
+  EXPECT_EQ(centre->CurrentHandler(), nullptr);
+  const void* address = centre;
+  delete centre;
+  EXPECT_FALSE(VQNetManage::IsLiveHandle(address));
+}
+
+// --- The payload cipher ---
+
+std::string Encode(VQManageCenter& centre, const std::string& plain) {
+  std::string out(plain.size(), '\0');
+  EXPECT_TRUE(centre.Encode(plain.data(), &out[0], plain.size()));
+  return out;
+}
+
+TEST(CentreCipher, WholeBlocksAreEncipheredAndTheTailTravelsPlain) {
+  VQManageCenter centre;
+  qwlpeer::FrameCodec oracle(TestCipherKey());
+  const std::string thirteen = "LOGIN QWL/1.0";
+  const std::string coded = Encode(centre, thirteen);
+  EXPECT_EQ(coded, oracle.Encipher(thirteen));
+  EXPECT_NE(coded.substr(0, 8), thirteen.substr(0, 8));
+  EXPECT_EQ(coded.substr(8), thirteen.substr(8));
+  EXPECT_EQ(Encode(centre, "ONLINE "), "ONLINE ");  // 7 bytes: no whole block
+
+  std::string back(coded.size(), '\0');
+  ASSERT_TRUE(centre.Decode(coded.data(), &back[0], coded.size()));
+  EXPECT_EQ(back, thirteen);
+}
+
+TEST(CentreCipher, TwoCentresEncipherAlike) {
+  VQManageCenter a;
+  VQManageCenter b;
+  const std::string text = "GET QWL/1.0\r\nCSeq: 7\r\n\r\n";
+  EXPECT_EQ(Encode(a, text), Encode(b, text));
+}
+
+TEST(CentreCipher, DecodeOfNothingOrNullFails) {
+  VQManageCenter centre;
+  char out[8];
+  EXPECT_FALSE(centre.Decode("abcdefgh", out, 0));
+  EXPECT_FALSE(centre.Decode(nullptr, out, 8));
+  EXPECT_FALSE(centre.Decode("abcdefgh", nullptr, 8));
+  EXPECT_FALSE(centre.Encode(nullptr, out, 8));
+}
+
+}  // namespace

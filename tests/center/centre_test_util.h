@@ -1,0 +1,174 @@
+// Helpers of the manage-centre tests: real-time waits, a centre started against the test
+// peer through the C interface, and managers that record what reaches them.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "center/manage_center.h"
+#include "center/manager_table.h"
+#include "managercenter.h"
+#include "net/handle_registry.h"
+#include "peer/test_peer.h"
+#include "platform/lock.h"
+
+namespace centretest {
+
+// Polls `done` in real time (also while a fake clock stands still).
+inline bool WaitFor(const std::function<bool()>& done, int timeoutMs = 5000) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
+// The run thread has deleted the centre. The exports answer -1 a little earlier, from the
+// moment the centre closes, while its run thread still deletes it.
+inline bool WaitUntilGone(VQCenterHandle h, int timeoutMs = 5000) {
+  return WaitFor([h] { return !VQHandleRegistry::GetInstance()->IsRegistered(h); }, timeoutMs) &&
+         getSystemStauts(h) == -1;
+}
+
+inline VQManageCenter* CentreOf(VQCenterHandle h) { return static_cast<VQManageCenter*>(h); }
+
+// A port on 127.0.0.1 where nobody listens: below 1024, where no test binds, so no
+// ephemeral listener of a test running alongside can take it.
+inline uint16_t ClosedPort() { return 1; }
+
+// A centre made through the C interface and set to log in to the peer as admin; not run.
+inline VQCenterHandle NewCentreFor(const qwlpeer::TestPeer& peer, const char* user = "admin",
+                                   const char* password = "123456") {
+  VQCenterHandle h = initNetSystem();
+  if (!h) return nullptr;
+  setServerIpAndPort(h, peer.Host(), peer.Port());
+  setServerUserAndPassWord(h, user, password);
+  return h;
+}
+
+// A centre that is never run; the test deletes it, as nothing else would.
+struct UnrunCentre {
+  VQCenterHandle h = initNetSystem();
+  UnrunCentre() = default;
+  ~UnrunCentre() { delete CentreOf(h); }
+  UnrunCentre(const UnrunCentre&) = delete;
+  UnrunCentre& operator=(const UnrunCentre&) = delete;
+};
+
+// Thread-safe list of events, in order.
+class EventLog {
+ public:
+  void Add(std::string event) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    events_.push_back(std::move(event));
+  }
+  std::vector<std::string> Events() const {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return events_;
+  }
+  // The events that start with `prefix`, in order.
+  std::vector<std::string> Matching(const std::string& prefix) const {
+    std::vector<std::string> out;
+    for (const std::string& e : Events()) {
+      if (e.compare(0, prefix.size(), prefix) == 0) out.push_back(e);
+    }
+    return out;
+  }
+  void Clear() {
+    std::lock_guard<std::mutex> hold(mutex_);
+    events_.clear();
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<std::string> events_;
+};
+
+// The log every recording manager writes to.
+inline EventLog& ManagerLog() {
+  static EventLog log;
+  return log;
+}
+
+// Tags given to the recording managers of some positions (set before the centre is made).
+inline std::vector<std::pair<int, std::string>>& RecorderTags() {
+  static std::vector<std::pair<int, std::string>> tags;
+  return tags;
+}
+
+// A manager that logs "<index> <event>" for every event, with its construction and its
+// destruction (where it also logs the centre's status and the deleting thread).
+class RecordingManager : public VQBaseMgr {
+ public:
+  RecordingManager(int index, VQManageCenter& centre) : index_(index), centre_(centre) {
+    for (const auto& [at, tag] : RecorderTags()) {
+      if (at == index) SetTag(tag);
+    }
+    Log("made");
+  }
+  ~RecordingManager() override {
+    Log("destroyed status " + std::to_string(centre_.GetStatus()) + " thread " +
+        std::to_string(platform::CurrentThreadId()));
+  }
+
+  void OnResponse(int code, const std::string& body) override {
+    Log("response " + std::to_string(code) + (body.empty() ? "" : " " + body));
+  }
+  void OnPush(const std::string& data, const std::string& body) override { Log("push " + data + " " + body); }
+  void OnPushData(const std::string& body) override { Log("pushdata " + body); }
+  void OnError(int code) override { Log("error " + std::to_string(code)); }
+  void OnDelete(const std::string& type, int id) override {
+    Log("delete " + type + " " + std::to_string(id));
+    VQBaseMgr::OnDelete(type, id);
+  }
+  void OnItemDeleted(int id) override { Log("deleted " + std::to_string(id)); }
+
+ private:
+  void Log(const std::string& event) { ManagerLog().Add(std::to_string(index_) + " " + event); }
+
+  const int index_;
+  VQManageCenter& centre_;
+};
+
+template <int Index>
+std::unique_ptr<VQBaseMgr> MakeRecorder(VQManageCenter& centre) {
+  return std::make_unique<RecordingManager>(Index, centre);
+}
+
+template <int... Index>
+VQManagerFactories RecorderFactories(std::integer_sequence<int, Index...>) {
+  return VQManagerFactories{&MakeRecorder<Index>...};
+}
+
+// While it lives, every new centre's table holds a recording manager at each position.
+class RecordingTable {
+ public:
+  RecordingTable() : factories_(RecorderFactories(std::make_integer_sequence<int, kManagerCount>())) {
+    ManagerLog().Clear();
+    SetManagerFactoriesForTest(&factories_);
+  }
+  ~RecordingTable() {
+    SetManagerFactoriesForTest(nullptr);
+    RecorderTags().clear();
+  }
+
+ private:
+  VQManagerFactories factories_;
+};
+
+// The events "<index> <what>" of all 26 positions in table order.
+inline std::vector<std::string> InTableOrder(const std::string& what) {
+  std::vector<std::string> out;
+  for (int i = 0; i < kManagerCount; ++i) out.push_back(std::to_string(i) + " " + what);
+  return out;
+}
+
+}  // namespace centretest
