@@ -1,0 +1,151 @@
+// What the fuzz harnesses of the server's input share: the real managers in a centre's
+// table, host callbacks that read every byte of every record they are handed (so that a
+// read past an array or a field shows under AddressSanitizer), and the request codes that
+// some receiver owns.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "center/manage_center.h"
+#include "center/manager_table.h"
+#include "fuzz_check.h"
+#include "managercenter.h"
+#include "managers/call_strategy_mgr.h"
+#include "managers/captrue_manage.h"
+#include "managers/region_manage.h"
+#include "managers/switch_power_manage.h"
+#include "managers/terminal_manage.h"
+#include "managers/terminal_maps_view_mgr.h"
+#include "managers/user_manage.h"
+
+namespace fuzz {
+
+// A text field of a record is terminated inside its array.
+template <size_t N>
+void RequireText(const char (&field)[N]) {
+  Require(std::memchr(field, '\0', N) != nullptr);
+}
+
+// An id list: `count` ids behind a pointer that is null exactly when there are none.
+inline void TouchIds(const int32_t* ids, int32_t count) {
+  Require(count >= 0 && (count == 0) == (ids == nullptr));
+  if (ids) Touch(ids, sizeof *ids * static_cast<size_t>(count));
+}
+
+inline void CheckHead(const VQBaseTerminal& head) {
+  RequireText(head.ip);
+  RequireText(head.name);
+}
+
+inline void Check(const VQTerminal& r) {
+  CheckHead(r.head);
+  RequireText(r.context);
+  RequireText(r.media);
+}
+inline void Check(const VQCap& r) { CheckHead(r.head); }
+inline void Check(const VQSwitchPower& r) {
+  CheckHead(r.head);
+  RequireText(r.memo);
+}
+inline void Check(const VQRegion& r) {
+  RequireText(r.name);
+  RequireText(r.text2);
+  TouchIds(r.ids, r.count);
+}
+inline void Check(const VQUser& r) {
+  RequireText(r.name);
+  RequireText(r.fn);
+  RequireText(r.pw);
+  RequireText(r.m);
+  TouchIds(r.termIds, r.termCount);
+  TouchIds(r.captureIds, r.captureCount);
+  TouchIds(r.micIds, r.micCount);
+  TouchIds(r.fireIds, r.fireCount);
+}
+inline void Check(const YVCallStrategy& r) {
+  RequireText(r.name);
+  TouchIds(r.ids, r.count);
+}
+inline void Check(const YVTerminalMapsViewItem&) {}
+
+template <class Record>
+void VQ_CALLBACK OneRecord(const Record* record) {
+  Require(record != nullptr);
+  Touch(record, sizeof *record);
+  Check(*record);
+}
+
+template <class Record>
+void VQ_CALLBACK RecordList(const Record* records, int count) {
+  Require(count >= 0 && (count == 0 || records != nullptr));
+  for (int i = 0; i < count; ++i) OneRecord(&records[i]);
+}
+
+inline void VQ_CALLBACK SwitchPowerList(const VQSwitchPowerList* list) {
+  Require(list != nullptr);
+  RecordList(list->records, list->count);
+}
+
+inline void VQ_CALLBACK Deleted(int id) { g_sink = g_sink + static_cast<unsigned>(id); }
+
+template <class Manager>
+std::unique_ptr<VQBaseMgr> Make(VQManageCenter&) {
+  return std::make_unique<Manager>();
+}
+
+// The centre's default table with every manager that exists filled in where the default
+// still leaves its position empty.
+inline const VQManagerFactories& RealManagerFactories() {
+  static const VQManagerFactories factories = [] {
+    VQManagerFactories f = DefaultManagerFactories();
+    auto fill = [&f](int index, VQManagerFactory make) {
+      if (!f[index]) f[index] = make;
+    };
+    fill(VQTerminalManage::kTableIndex, &Make<VQTerminalManage>);
+    fill(VQCaptrueManage::kTableIndex, &Make<VQCaptrueManage>);
+    fill(VQRegionManage::kTableIndex, &Make<VQRegionManage>);
+    fill(VQSwitchPowerManage::kTableIndex, &Make<VQSwitchPowerManage>);
+    fill(VQUserManage::kTableIndex, &Make<VQUserManage>);
+    fill(YVTerminalMapsViewMgr::kTableIndex, &Make<YVTerminalMapsViewMgr>);
+    fill(YVCallStrategyMgr::kTableIndex, &Make<YVCallStrategyMgr>);
+    return f;
+  }();
+  return factories;
+}
+
+// Every manager of the table that takes host callbacks gets the touching ones.
+inline void SetTouchingCallbacks(const VQManagerTable& table) {
+  if (auto* m = table.Get<VQTerminalManage>(VQTerminalManage::kTableIndex))
+    m->SetCallbacks(&RecordList<VQTerminal>, &Deleted, &OneRecord<VQTerminal>);
+  if (auto* m = table.Get<VQCaptrueManage>(VQCaptrueManage::kTableIndex))
+    m->SetCallbacks(&RecordList<VQCap>, &Deleted, &OneRecord<VQCap>);
+  if (auto* m = table.Get<VQRegionManage>(VQRegionManage::kTableIndex))
+    m->SetCallbacks(&RecordList<VQRegion>, &Deleted, &OneRecord<VQRegion>);
+  if (auto* m = table.Get<VQSwitchPowerManage>(VQSwitchPowerManage::kTableIndex))
+    m->SetCallbacks(&SwitchPowerList, &Deleted, &OneRecord<VQSwitchPower>);
+  if (auto* m = table.Get<VQUserManage>(VQUserManage::kTableIndex))
+    m->SetCallbacks(&RecordList<VQUser>, &Deleted, &OneRecord<VQUser>);
+  if (auto* m = table.Get<YVTerminalMapsViewMgr>(YVTerminalMapsViewMgr::kTableIndex))
+    m->SetCallbacks(&RecordList<YVTerminalMapsViewItem>, &OneRecord<YVTerminalMapsViewItem>, &Deleted);
+  if (auto* m = table.Get<YVCallStrategyMgr>(YVCallStrategyMgr::kTableIndex))
+    m->SetCallbacks(&RecordList<YVCallStrategy>, &Deleted, &OneRecord<YVCallStrategy>);
+}
+
+// The request codes that the login or online handler or a manager of the table owns,
+// in ascending order.
+inline std::vector<int> OwnedCodes(const VQManageCenter& centre) {
+  constexpr int kHighestCode = 1024;
+  std::vector<int> codes;
+  for (int code = 0; code <= kHighestCode; ++code) {
+    bool owned = centre.LoginHandler()->IsMyId(code) == 0 || centre.OnlineHandler()->IsMyId(code) == 0;
+    centre.Managers().ForEach([&](VQBaseMgr& m) { owned = owned || m.IsMyId(code) == 0; });
+    if (owned) codes.push_back(code);
+  }
+  return codes;
+}
+
+}  // namespace fuzz

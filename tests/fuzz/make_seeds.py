@@ -1,0 +1,151 @@
+#!/usr/bin/env python3
+"""Writes the seed corpora and dictionaries of the fuzzers: small valid inputs of each kind.
+
+usage: make_seeds.py OUT_DIR    (makes OUT_DIR/<fuzzer>/ and OUT_DIR/<fuzzer>.dict)
+"""
+import os
+import struct
+import sys
+
+DECL = '<?xml version="1.0" encoding="UTF-8" standalone="yes" ?>'
+
+BODIES = {
+    'login': '<Login><User id="3" name="admin" lv="5" fn="Ad" pw="x" m="memo" ml="1" tl="2">'
+             '<TermList><t i="1" /><t i="2" /></TermList><Captures><t i="9" /></Captures>'
+             '<Mics /><Fires><t i="4" /></Fires></User></Login>',
+    'terminals': '<TerminalList><Terminal id="1" name="Hall" type="2" status="1" context="c" volume="120"'
+                 ' power="1" ip="10.0.0.1" last="3" defaultPower="0" defaultVolumn="50" isDefault="1"'
+                 ' taskType="1" taskID="2" media="m.mp3" strategy_id="4" /><Terminal id="2" /></TerminalList>',
+    'caps': '<CapList><Cap id="5" name="In" level="1" ip="10.0.0.2" status="4" quality="2" /></CapList>',
+    'switches': '<SwitchPowerList><SwitchPower id="6" name="Mains" memo="m" status="2" ip="10.0.0.3" sw="1" />'
+                '</SwitchPowerList>',
+    'users': '<UserList><User id="1" name="a" lv="200"><TermList><t i="1" /></TermList></User><User id="2" />'
+             '</UserList>',
+    'user': '<User id="7" name="b" lv="0" pw="p"><TermList><t i="1" /><x i="2" /></TermList><Mics><t /></Mics></User>',
+    'regions': '<BroadcastRegions><Region id="1" name="North"><t id="1" /><t id="2" /></Region>'
+               '<Region id="2" name="South" /></BroadcastRegions>',
+    'region': '<Region id="100" name="New"><t id="3" /></Region>',
+    'maps': '<MapsItemList><MapsItem id="1" tid="2" type="3" x="-4" y="70000" /><Other id="2" /></MapsItemList>',
+    'mapsitem': '<MapsItem id="65536" tid="1" type="0" x="1" y="2" />',
+    'strategies': '<CallStrategys><CallStrategy id="1" name="Day" user_id="2"><t id="5" /></CallStrategy>'
+                  '</CallStrategys>',
+    'strategy': '<CallStrategy id="2" name="Night" user_id="3"><t id="1" /><t id="2" /></CallStrategy>',
+    'nested': '<TerminalList>' + '<a>' * 40 + '</a>' * 40 + '</TerminalList>',
+    'comment': '<!-- <a> --><![CDATA[<b>]]><CapList><Cap id="1" name="&lt;&amp;" /></CapList>',
+}
+
+XML_WORDS = ['<?xml', '?>', '<!--', '-->', '<![CDATA[', ']]>', '/>', '</', '="', "='", '&amp;', '&#x41;',
+             'Login', 'User', 'UserList', 'TerminalList', 'Terminal', 'CapList', 'Cap', 'SwitchPowerList',
+             'SwitchPower', 'BroadcastRegions', 'Region', 'MapsItemList', 'MapsItem', 'CallStrategys',
+             'CallStrategy', 'TermList', 'Captures', 'Mics', 'Fires', 'id', 'name', 'lv', 'pw', 'ip', 'status',
+             'volume', 'power', 'memo', 'sw', 'tid', 'user_id', 'context', 'media', 'strategy_id', 'i']
+STREAM_WORDS = ['QWL/1.0 200 OK\r\n', 'QWL/1.0 400 Error\r\n', 'SET QWL/1.0\r\n', 'DELETE QWL/1.0\r\n',
+                'CSeq: ', 'Type: ', 'Data: ', 'Id: ', 'ContextLength: ', '\r\n', '\r\n\r\n', DECL,
+                '-2147483649', '16777217']
+
+
+def message(first, headers, body=''):
+    text = first + '\r\n'
+    for name, value in headers:
+        text += '%s: %s\r\n' % (name, value)
+    if body:
+        text += 'ContextLength: %d\r\n' % len(body.encode('latin-1'))
+    return text + '\r\n' + body
+
+
+def stream_seeds():
+    seeds = {}
+    for cseq, (name, body) in enumerate(BODIES.items()):
+        full = DECL + body
+        seeds['reply_' + name] = message('QWL/1.0 200 OK', [('CSeq', cseq)], full)
+        seeds['push_' + name] = message('SET QWL/1.0', [('CSeq', 90 + cseq), ('Data', 'X')], full)
+    seeds['error'] = message('QWL/1.0 400 Error', [('CSeq', 1)])
+    seeds['delete'] = message('DELETE QWL/1.0', [('CSeq', 3), ('Type', '01'), ('Id', 7)])
+    seeds['several'] = ''.join(seeds[k] for k in ('reply_login', 'push_terminals', 'delete', 'reply_users'))
+    return {k: b'\x05' + v.encode('latin-1') for k, v in seeds.items()}
+
+
+def wire_frame(payload):
+    return b'QW' + struct.pack('<I', len(payload)) + payload
+
+
+def wire_seeds():
+    text = stream_seeds()['several'][1:]
+    return {
+        'frames': b'\x03' + wire_frame(text[:40]) + wire_frame(text[40:300]) + wire_frame(text[300:]),
+        'empty_frame': b'\x01' + wire_frame(b'') + wire_frame(b'SET'),
+        'too_long': b'\x00' + b'QW' + struct.pack('<I', (16 << 20) + 1) + b'x' * 8,
+    }
+
+
+def mp3_frame(header, size, serial):
+    return struct.pack('>I', header) + bytes((serial * 31 + i) & 0xFF for i in range(4, size))
+
+
+def id3v2(body, footer=False):
+    size = bytes((body >> s) & 0x7F for s in (21, 14, 7, 0))
+    head = b'ID3\x03\x00' + (b'\x10' if footer else b'\x00') + size
+    return head + b'\x00' * body + ((b'3DI' + head[3:]) if footer else b'')
+
+
+def mp3_seeds():
+    l3 = [mp3_frame(0xFFFB9064, 417, i) for i in range(3)]  # MPEG-1 Layer III, 128 kbit/s, 44.1 kHz
+    return {
+        'layer3': b''.join(l3),
+        'tagged': id3v2(20, footer=True) + b''.join(l3) + b'TAG' + b' ' * 125,
+        'mpeg2': b''.join(mp3_frame(0xFFF3A0C4, 261, i) for i in range(3)),  # MPEG-2 Layer III, 80 kbit/s, 22.05 kHz
+        'layer2': b''.join(mp3_frame(0xFFFD9004, 522, i) for i in range(2)),  # 160 kbit/s, 44.1 kHz
+        'truncated': l3[0] + l3[1][:200],
+    }
+
+
+def wav(samples, rate=8000, extra=b''):
+    data = struct.pack('<%dh' % len(samples), *samples)
+    fmt = struct.pack('<4sIhHiiHH', b'fmt ', 16, 1, 1, rate, rate * 2, 2, 16)
+    body = b'WAVE' + fmt + extra + b'data' + struct.pack('<I', len(data)) + data
+    return b'RIFF' + struct.pack('<I', len(body)) + body
+
+
+def wav_seeds():
+    ramp = [(i * 97) % 65536 - 32768 for i in range(1100)]
+    return {
+        'one_block': wav(ramp[:505]),
+        'two_blocks': wav(ramp, 22050),
+        'extra_chunk': wav(ramp[:600], 44100, b'LIST' + struct.pack('<I', 5) + b'abcde\x00'),
+        'short': wav(ramp[:10]),
+    }
+
+
+def adpcm_seeds():
+    block = struct.pack('<hBB', 1000, 20, 0) + bytes((i * 37) & 0xFF for i in range(252))
+    samples = struct.pack('<505h', *[(i * 131) % 65536 - 32768 for i in range(505)])
+    return {'block': block, 'block_and_samples': block + b'\x50' + samples}
+
+
+def write(out, name, seeds, words=None):
+    folder = os.path.join(out, name)
+    os.makedirs(folder, exist_ok=True)
+    for key, data in seeds.items():
+        with open(os.path.join(folder, key), 'wb') as f:
+            f.write(data)
+    if words:
+        with open(os.path.join(out, name + '.dict'), 'w') as f:
+            for w in words:
+                f.write('"%s"\n' % ''.join(c if c.isprintable() and c not in '"\\' else '\\x%02x' % ord(c)
+                                           for c in w))
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.exit(__doc__)
+    out = sys.argv[1]
+    write(out, 'fuzz_server_stream', stream_seeds(), STREAM_WORDS + XML_WORDS)
+    write(out, 'fuzz_server_wire', wire_seeds(), STREAM_WORDS)
+    write(out, 'fuzz_xml_bodies', {k: v.encode('latin-1') for k, v in BODIES.items()}, XML_WORDS)
+    write(out, 'fuzz_mp3_source', mp3_seeds(), ['ID3', 'TAG', '\xff\xfb', '\xff\xf3'])
+    write(out, 'fuzz_wav_source', wav_seeds(), ['RIFF', 'WAVE', 'fmt ', 'data', 'LIST'])
+    write(out, 'fuzz_ima_adpcm', adpcm_seeds())
+
+
+if __name__ == '__main__':
+    main()
