@@ -1,5 +1,6 @@
 #include "managers/xml_util.h"
 
+#include <climits>
 #include <cstring>
 
 #include "net/command_request.h"
@@ -25,7 +26,9 @@ bool StartsElementName(unsigned char c) {
 
 }  // namespace
 
-bool WithinDepth(const char* text, int maxDepth) {
+bool WithinDepth(const char* text, int maxDepth) { return WithinBounds(text, maxDepth, INT_MAX); }
+
+bool WithinBounds(const char* text, int maxDepth, int maxAttributes) {
   if (!text) return true;
   int depth = 0;
   const char* p = text;
@@ -48,11 +51,14 @@ bool WithinDepth(const char* text, int maxDepth) {
       if (++depth > maxDepth) return false;
       // The start tag runs to its first ">" outside a quoted attribute value.
       char last = 0;
+      int equals = 0;
       for (++p; *p && *p != '>'; ++p) {
         if (*p == '"' || *p == '\'') {
           const char* close = std::strchr(p + 1, *p);
           if (!close) return true;
           p = close;
+        } else if (*p == '=' && ++equals > maxAttributes) {
+          return false;
         }
         last = *p;
       }
@@ -66,7 +72,7 @@ bool WithinDepth(const char* text, int maxDepth) {
 
 bool Parse(TiXmlDocument& doc, const char* text) {
   doc.Clear();
-  if (!text || !WithinDepth(text)) return false;
+  if (!text || !WithinBounds(text)) return false;
   doc.Parse(text, nullptr, TIXML_ENCODING_LEGACY);
   return true;
 }

@@ -36,7 +36,7 @@ class FuzzCentre : public VQManageCenter {
   // The centre's own user, so that a login reply naming it is taken over.
   static constexpr char kUser[] = "admin";
 
-  FuzzCentre() : codes_(OwnedCodes(*this)) {
+  FuzzCentre() : codes_(CodesOf(*this)) {
     SetTouchingCallbacks(Managers());
     SetUserAndPassword(kUser, "secret");
     OnConnected();  // the login handler receives replies until a login is accepted
@@ -82,7 +82,13 @@ class FuzzCentre : public VQManageCenter {
   const std::string& messages() const { return messages_; }
 
  private:
-  const std::vector<int> codes_;
+  // Every centre has the same table: its codes are looked up once.
+  static const std::vector<int>& CodesOf(const VQManageCenter& centre) {
+    static const std::vector<int> codes = OwnedCodes(centre);
+    return codes;
+  }
+
+  const std::vector<int>& codes_;
   std::string held_;
   std::string text_;
   std::string messages_;

@@ -3,8 +3,9 @@
 // and one-record readers, with host callbacks that read every byte they are handed.
 //
 // Input: the body after its XML declaration (every body the library reads starts with
-// it). Checked besides the sanitizers: a body that the depth bound lets through is never
-// nested deeper than the bound once parsed.
+// it). Checked besides the sanitizers: a body that the bounds let through is, once parsed,
+// never nested deeper than the depth bound (its text nodes one more) and has no element
+// with more attributes than their bound.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -20,13 +21,23 @@
 
 namespace {
 
-// The deepest node of the document, walked without recursion; the document is depth 0.
-int DepthOf(const TiXmlNode& doc) {
-  int deepest = 0, depth = 0;
+struct Shape {
+  int depth = 0;       // of the deepest node; the document is depth 0
+  int attributes = 0;  // of the element with the most
+};
+
+// Walked without recursion.
+Shape ShapeOf(const TiXmlNode& doc) {
+  Shape shape;
   const TiXmlNode* node = doc.FirstChild();
-  depth = node ? 1 : 0;
+  int depth = 1;
   while (node) {
-    if (depth > deepest) deepest = depth;
+    if (depth > shape.depth) shape.depth = depth;
+    if (const TiXmlElement* element = node->ToElement()) {
+      int n = 0;
+      for (const TiXmlAttribute* a = element->FirstAttribute(); a; a = a->Next()) ++n;
+      if (n > shape.attributes) shape.attributes = n;
+    }
     if (node->FirstChild()) {
       node = node->FirstChild();
       ++depth;
@@ -39,7 +50,7 @@ int DepthOf(const TiXmlNode& doc) {
     }
     if (node) node = node->NextSibling();
   }
-  return deepest;
+  return shape;
 }
 
 struct Receivers {
@@ -64,7 +75,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       VQCommandRequest::kXmlDeclaration + std::string(reinterpret_cast<const char*>(data), size);
 
   TiXmlDocument doc;
-  if (xml::Parse(doc, body)) fuzz::Require(DepthOf(doc) <= xml::kMaxDepth + 1);
+  if (xml::Parse(doc, body)) {
+    const Shape shape = ShapeOf(doc);
+    fuzz::Require(shape.depth <= xml::kMaxDepth + 1 && shape.attributes <= xml::kMaxAttributes);
+  }
   fuzz::g_sink = fuzz::g_sink + VQMsgCheck::CheckMsgType(body);
 
   receivers.centre->LoginHandler()->ParseLoginReply(body);

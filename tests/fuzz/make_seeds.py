@@ -131,7 +131,7 @@ def write(out, name, seeds, words=None):
     if words:
         with open(os.path.join(out, name + '.dict'), 'w') as f:
             for w in words:
-                f.write('"%s"\n' % ''.join(c if c.isprintable() and c not in '"\\' else '\\x%02x' % ord(c)
+                f.write('"%s"\n' % ''.join(c if ' ' <= c <= '~' and c not in '"\\' else '\\x%02x' % ord(c)
                                            for c in w))
 
 

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Runs every fuzzer of a fuzz tree at once for a bounded time, 8 worker processes in all.
+#
+#   tests/fuzz/run_fuzzers.sh BUILD_DIR [SECONDS]     (default 240 s)
+#
+# Seeds come from make_seeds.py; the corpora grow in BUILD_DIR/fuzz/work/<fuzzer>/, the
+# crashing, hanging and leaking inputs land in BUILD_DIR/fuzz/artifacts/<fuzzer>/, and
+# each fuzzer's log in BUILD_DIR/fuzz/<fuzzer>.log.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+build=$(cd "${1:?usage: run_fuzzers.sh BUILD_DIR [SECONDS]}" && pwd)
+seconds=${2:-240}
+out="$build/fuzz"
+
+# fuzzer, worker processes, longest input
+targets=(
+  "fuzz_server_stream 2 32768"
+  "fuzz_xml_bodies 2 32768"
+  "fuzz_server_wire 1 32768"
+  "fuzz_mp3_source 1 16384"
+  "fuzz_wav_source 1 16384"
+  "fuzz_ima_adpcm 1 1267"
+)
+
+python3 "$here/make_seeds.py" "$out/seeds"
+pids=()
+for t in "${targets[@]}"; do
+  read -r name workers maxlen <<<"$t"
+  mkdir -p "$out/work/$name" "$out/artifacts/$name" "$out/run/$name"
+  cp -n "$out/seeds/$name"/* "$out/work/$name/"
+  dict=()
+  [ -f "$out/seeds/$name.dict" ] && dict=(-dict="$out/seeds/$name.dict")
+  # The MP3 source prints a line for a file it cannot open: stdout is closed.
+  (cd "$out/run/$name" && exec "$build/tests/fuzz/$name" -fork="$workers" -ignore_crashes=1 -ignore_timeouts=1 \
+     -ignore_ooms=1 -max_total_time="$seconds" -max_len="$maxlen" -rss_limit_mb=2048 -timeout=5 \
+     -report_slow_units=1 -close_fd_mask=1 "${dict[@]}" -artifact_prefix="$out/artifacts/$name/" \
+     "$out/work/$name" >"$out/$name.log" 2>&1) &
+  pids+=($!)
+done
+status=0
+for pid in "${pids[@]}"; do wait "$pid" || status=1; done
+for t in "${targets[@]}"; do
+  read -r name _ <<<"$t"
+  echo "== $name: $(grep -E '^#[0-9]+' "$out/$name.log" | tail -n 1)"
+  ls "$out/artifacts/$name"
+done
+exit $status

@@ -1,0 +1,60 @@
+// The bound on the attributes of one element. TinyXML checks each new attribute against
+// all earlier ones of its element, so a body of a few MiB holding one element with a
+// hundred thousand attributes would hold the run thread for hours; beyond the bound a
+// body is treated as holding no XML, like one nested too deeply.
+#include "managers/xml_util.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "managers/terminal_manage.h"
+#include "net/command_request.h"
+
+namespace {
+
+const std::string kDecl = VQCommandRequest::kXmlDeclaration;
+
+// A terminal of id `id` with `attributes` attributes in all, the id among them.
+std::string Terminal(int id, int attributes, const std::string& value = "v") {
+  std::string text = "<Terminal id=\"" + std::to_string(id) + "\"";
+  for (int i = 1; i < attributes; ++i) text += " x" + std::to_string(i) + "=\"" + value + "\"";
+  return text + " />";
+}
+
+std::string List(const std::string& rows) { return kDecl + "<TerminalList>" + rows + "</TerminalList>"; }
+
+TEST(XmlAttributeBound, AnElementBeyondTheBoundIsNoXml) {
+  struct Case {
+    const char* what;
+    std::string body;
+    int terminals;  // that the list reader finds
+  } cases[] = {
+      {"at the bound", List(Terminal(7, xml::kMaxAttributes)), 1},
+      {"one beyond", List(Terminal(7, xml::kMaxAttributes + 1)), 0},
+      {"far beyond", List(Terminal(7, 20000)), 0},
+      {"one beyond among good rows", List(Terminal(1, 3) + Terminal(2, xml::kMaxAttributes + 1)), 0},
+      {"the bound is per element", List(Terminal(1, xml::kMaxAttributes) + Terminal(2, xml::kMaxAttributes)), 2},
+      {"\"=\" in quoted values counts not", List(Terminal(7, xml::kMaxAttributes, std::string(200, '='))), 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TiXmlDocument doc;
+    EXPECT_EQ(xml::Parse(doc, c.body), c.terminals > 0);
+    EXPECT_EQ(VQTerminalManage::ParseTerminalList(c.body).size(), c.terminals);
+  }
+  EXPECT_EQ(VQTerminalManage::ParseTerminalList(List(Terminal(7, xml::kMaxAttributes)))[0].head.id, 7);
+}
+
+TEST(XmlAttributeBound, OnlyStartTagsCount) {
+  // The declaration, comments, CDATA sections, other markup and text hold no attributes.
+  const std::string outside = kDecl + "<!DOCTYPE a=1 b=2><!-- a=1 b=2 --><r><![CDATA[a=1 b=2]]>a=1 b=2</r>";
+  EXPECT_TRUE(xml::WithinBounds(outside.c_str(), xml::kMaxDepth, 0));
+  EXPECT_TRUE(xml::WithinBounds("<r a='1' b=\"2\" />", xml::kMaxDepth, 2));
+  EXPECT_FALSE(xml::WithinBounds("<r a='1' b=\"2\" />", xml::kMaxDepth, 1));
+  EXPECT_FALSE(xml::WithinBounds("<r><s a='1' b='2'></s></r>", xml::kMaxDepth, 1));
+  // WithinDepth keeps to depth alone.
+  EXPECT_TRUE(xml::WithinDepth("<r a='1' b='2' />", 1));
+}
+
+}  // namespace
