@@ -3,8 +3,8 @@
 // rest of the receive path.
 //
 // Input: byte 0 seeds the sizes of the receive steps; the rest is the wire. Checked
-// besides the sanitizers: the text cut from the wire does not depend on how the bytes
-// were split into receive steps.
+// besides the sanitizers: the text cut from the wire and the messages assembled from it
+// do not depend on how the bytes were split into receive steps.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -34,8 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Sizes sizes(data[0]);
   const bool piecesOk = pieces.ReceiveAll(wire, sizes, kMostPerStep);
 
-  // A frame too long breaks the stream in both; before it, both cut the same text.
+  // A frame too long breaks the stream in both; before it, both cut the same text and
+  // assemble the same messages.
   fuzz::Require(wholeOk == piecesOk);
-  if (wholeOk) fuzz::Require(whole.text() == pieces.text());
+  if (wholeOk) fuzz::Require(whole.text() == pieces.text() && whole.messages() == pieces.messages());
   return 0;
 }

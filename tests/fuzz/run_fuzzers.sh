@@ -5,7 +5,8 @@
 #
 # Seeds come from make_seeds.py; the corpora grow in BUILD_DIR/fuzz/work/<fuzzer>/, the
 # crashing, hanging and leaking inputs land in BUILD_DIR/fuzz/artifacts/<fuzzer>/, and
-# each fuzzer's log in BUILD_DIR/fuzz/<fuzzer>.log.
+# each fuzzer's log in BUILD_DIR/fuzz/<fuzzer>.log. At the end every input of the corpora
+# runs once more, and any that takes more than a second is reported.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:?usage: run_fuzzers.sh BUILD_DIR [SECONDS]}" && pwd)
@@ -14,8 +15,8 @@ out="$build/fuzz"
 
 # fuzzer, worker processes, longest input
 targets=(
-  "fuzz_server_stream 2 32768"
-  "fuzz_xml_bodies 2 32768"
+  "fuzz_server_stream 2 65536"
+  "fuzz_xml_bodies 2 65536"
   "fuzz_server_wire 1 32768"
   "fuzz_mp3_source 1 16384"
   "fuzz_wav_source 1 16384"
@@ -39,9 +40,12 @@ for t in "${targets[@]}"; do
 done
 status=0
 for pid in "${pids[@]}"; do wait "$pid" || status=1; done
+# Every input of the grown corpora once more, reporting any that takes more than 1 s.
 for t in "${targets[@]}"; do
   read -r name _ <<<"$t"
   echo "== $name: $(grep -E '^#[0-9]+' "$out/$name.log" | tail -n 1)"
+  (cd "$out/run/$name" && "$build/tests/fuzz/$name" -runs=0 -report_slow_units=1 -close_fd_mask=1 \
+     -rss_limit_mb=2048 "$out/work/$name" 2>&1 | grep -E 'Slowest unit|ERROR' || true)
   ls "$out/artifacts/$name"
 done
 exit $status
