@@ -3,7 +3,7 @@
 //
 // Input: the file. Checked besides the sanitizers: every frame that the source hands out
 // starts with a frame header whose length is the frame's, also after a seek, so the
-// source's reads stay in step with the walk.
+// source's reads stay in step with the walk; a file that opened once opens again.
 #include <cstddef>
 #include <cstdint>
 
@@ -62,6 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int seconds : {1, 0, info.durationSeconds / 2}) {
     if (source.Seek(seconds)) ReadFrames(source, &frameData, &frameLength, size);
   }
+  // Opened again, the source starts over from the first frame.
   source.Close();
+  fuzz::Require(source.Open(path, kReserve, &frameData, &frameLength) == 0);
+  ReadFrames(source, &frameData, &frameLength, size);
   return 0;
 }
