@@ -16,7 +16,6 @@
 #include "platform/lock.h"
 #include "support/callback_log.h"
 #include "support/fake_clock.h"
-#include "support/test_connection.h"
 
 namespace {
 
@@ -44,7 +43,7 @@ size_t DeletionsLogged() {
 
 TEST(CentreManagersThreads, TerminalsReachTheHostCallbacksOnTheRunThread) {
   FakeClock clock;
-  qwlpeer::TestPeer peer(TestCipherKey());
+  qwlpeer::TestPeer peer;
   ASSERT_TRUE(peer.Listening());
   const std::string list =
       qwlpeer::XmlBody(R"(<TerminalList><Terminal id="7" name="Hall" /><Terminal id="8" /></TerminalList>)");

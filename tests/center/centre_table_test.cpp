@@ -17,7 +17,6 @@
 #include "managers/user_manage.h"
 #include "net/handle_registry.h"
 #include "peer/qwl_wire.h"
-#include "support/test_connection.h"
 
 namespace {
 
@@ -87,7 +86,7 @@ std::string Encode(VQManageCenter& centre, const std::string& plain) {
 
 TEST(CentreCipher, WholeBlocksAreEncipheredAndTheTailTravelsPlain) {
   VQManageCenter centre;
-  qwlpeer::FrameCodec oracle(TestCipherKey());
+  qwlpeer::FrameCodec oracle;
   const std::string thirteen = "LOGIN QWL/1.0";
   const std::string coded = Encode(centre, thirteen);
   EXPECT_EQ(coded, oracle.Encipher(thirteen));

@@ -7,7 +7,6 @@
 #include "center/centre_test_util.h"
 #include "net/command_request.h"
 #include "peer/qwl_wire.h"
-#include "support/test_connection.h"
 
 namespace {
 
@@ -16,7 +15,7 @@ constexpr int kBarrierCode = 0;
 
 }  // namespace
 
-CentreFanout::CentreFanout() : peer_(TestCipherKey()) {
+CentreFanout::CentreFanout() {
   if (!peer_.Listening()) return;
   centre_ = new VQManageCenter();
   centre_->SetServerAddress(peer_.Host(), peer_.Port());
