@@ -18,8 +18,10 @@ class YVCallStrategyMgr : public VQRecordManage<YVCallStrategy, YVCallStrategyLi
     kDeleteCode = 177,
   };
 
-  // SetCallbacks: callback codes 40 (list), 42 (deleted), 41 (one).
   YVCallStrategyMgr();
+
+  // Callback codes 40 (list), 42 (deleted), 41 (one); null keeps the stored one.
+  using VQRecordManage::SetCallbacks;
 
   static std::string BuildGetListRequest(int cseq);
   // Empty for a null record.

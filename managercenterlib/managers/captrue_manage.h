@@ -19,8 +19,10 @@ class VQCaptrueManage : public VQRecordManage<VQCap, VQCapListCallback, VQCapCal
     kUpdateCode = 75,  // not owned: the centre releases its wait
   };
 
-  // SetCallbacks: callback codes 26 (list), 28 (deleted), 27 (pushed).
   VQCaptrueManage();
+
+  // Callback codes 26 (list), 28 (deleted), 27 (pushed); null keeps the stored one.
+  using VQRecordManage::SetCallbacks;
 
   static std::string BuildGetListRequest(int cseq);
   static std::string BuildRenameRequest(int cseq, int id, const char* name);

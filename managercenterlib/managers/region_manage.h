@@ -18,8 +18,10 @@ class VQRegionManage : public VQRecordManage<VQRegion, VQRegionListCallback, VQR
     kDeleteCode = 129,
   };
 
-  // SetCallbacks: callback codes 14 (list), 16 (deleted), 15 (pushed).
   VQRegionManage();
+
+  // Callback codes 14 (list), 16 (deleted), 15 (pushed); null keeps the stored one.
+  using VQRecordManage::SetCallbacks;
 
   static std::string BuildGetListRequest(int cseq);
   // Empty for a null record.

@@ -20,8 +20,10 @@ class VQSwitchPowerManage
     kUpdateCode = 119,
   };
 
-  // SetCallbacks: callback codes 23 (list), 25 (deleted), 24 (pushed).
   VQSwitchPowerManage();
+
+  // Callback codes 23 (list), 25 (deleted), 24 (pushed); null keeps the stored one.
+  using VQRecordManage::SetCallbacks;
 
   static std::string BuildGetListRequest(int cseq);
   static std::string BuildDeleteRequest(int cseq, int id);

@@ -22,8 +22,10 @@ class VQTerminalManage : public VQRecordManage<VQTerminal, VQTerminalListCallbac
     kUpdateCode = 10,  // not owned: the centre releases its wait
   };
 
-  // SetCallbacks: callback codes 0 (list), 2 (deleted), 1 (pushed).
   VQTerminalManage();
+
+  // Callback codes 0 (list), 2 (deleted), 1 (pushed); null keeps the stored one.
+  using VQRecordManage::SetCallbacks;
 
   static std::string BuildGetListRequest(int cseq);
   // SET carries the current volume or power, KEEP the kept one.

@@ -24,8 +24,10 @@ class VQUserManage : public VQRecordManage<VQUser, VQUserListCallback, VQUserCal
     kSpareCode = 125,  // owned; no request carries it
   };
 
-  // SetCallbacks: callback codes 11 (list), 13 (deleted), 12 (one).
   VQUserManage();
+
+  // Callback codes 11 (list), 13 (deleted), 12 (one); null keeps the stored one.
+  using VQRecordManage::SetCallbacks;
 
   static std::string BuildGetListRequest(int cseq);
   // Empty for a null record.
