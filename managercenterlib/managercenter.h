@@ -64,6 +64,9 @@ VQ_STATIC_ASSERT(sizeof(VQUser) == (sizeof(void*) == 8 ? 408 : 376), VQUser_size
  * A list callback receives the first of an array of records and their number (a null
  * array and 0 when the reply held no list); the others receive one record. */
 
+/* Told the id of a record that the server deleted, by every manager whose kind it is. */
+typedef void(VQ_CALLBACK* VQDeletedItemCallback)(int id);
+
 /* The common head of the terminal-like records. */
 typedef struct VQBaseTerminal {
   int32_t id;

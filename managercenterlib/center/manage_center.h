@@ -41,6 +41,9 @@ class VQManageCenter : public VQNetManage {
   // The loop's first step: status 1, the connect handler current, the login restarted. A
   // stop requested before it stays requested.
   void Start();
+  // One turn of the loop without its sleep (after Start): the current handler's Tick,
+  // then ReceiveAndDispatch.
+  void Turn();
   // The loop's last step: status 5, socket closed.
   void Close();
 
@@ -77,6 +80,7 @@ class VQManageCenter : public VQNetManage {
   // The table, for the request methods and callback setters that reach the managers.
   const VQManagerTable& Managers() const { return managers_; }
   VQNetState* CurrentHandler() const { return current_; }
+  VQInitNetHandle* InitHandler() const { return init_.get(); }
   VQLoginHandle* LoginHandler() const { return login_.get(); }
   VQOnlineHandle* OnlineHandler() const { return online_.get(); }
 

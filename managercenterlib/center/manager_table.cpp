@@ -2,12 +2,20 @@
 
 #include <atomic>
 
+#include "managers/call_strategy_mgr.h"
+#include "managers/captrue_manage.h"
+#include "managers/region_manage.h"
+#include "managers/switch_power_manage.h"
+#include "managers/terminal_manage.h"
+#include "managers/terminal_maps_view_mgr.h"
+#include "managers/user_manage.h"
+
 namespace {
 
 // Factories for the two kinds of manager constructor: the default one, and the one that
 // is given the centre (the client task manager).
 template <class Manager>
-[[maybe_unused]] std::unique_ptr<VQBaseMgr> Make(VQManageCenter& /*centre*/) {
+std::unique_ptr<VQBaseMgr> Make(VQManageCenter& /*centre*/) {
   return std::make_unique<Manager>();
 }
 template <class Manager>
@@ -16,16 +24,16 @@ template <class Manager>
 }
 
 // A manager enters the table by replacing its nullptr with &Make<ItsClass> (or
-// &MakeWithCentre<ItsClass>) and including its header above.
+// &MakeWithCentre<ItsClass>), including its header above and checking its position below.
 const VQManagerFactories kFactories = {
-    /* kTerminalManage        VQTerminalManage        */ nullptr,
+    /* kTerminalManage        VQTerminalManage        */ &Make<VQTerminalManage>,
     /* kMicManage             VQMicManage             */ nullptr,
-    /* kCaptrueManage         VQCaptrueManage         */ nullptr,
+    /* kCaptrueManage         VQCaptrueManage         */ &Make<VQCaptrueManage>,
     /* kBroadcastManage       VQBroadcastManage       */ nullptr,
     /* kFireManage            VQFireManage            */ nullptr,
-    /* kRegionManage          VQRegionManage          */ nullptr,
-    /* kSwitchPowerManage     VQSwitchPowerManage     */ nullptr,
-    /* kUserManage            VQUserManage            */ nullptr,
+    /* kRegionManage          VQRegionManage          */ &Make<VQRegionManage>,
+    /* kSwitchPowerManage     VQSwitchPowerManage     */ &Make<VQSwitchPowerManage>,
+    /* kUserManage            VQUserManage            */ &Make<VQUserManage>,
     /* kLevelManage           VQLevelManage           */ nullptr,
     /* kPlayTaskManage        VQPlayTaskManage        */ nullptr,
     /* kAmpTaskManage         VQAmpTaskManage         */ nullptr,
@@ -41,10 +49,19 @@ const VQManagerFactories kFactories = {
     /* kServerConfigManage    VQServerConfigManage    */ nullptr,
     /* kBackupMng             VQBackupMng             */ nullptr,
     /* kFtpInfoMgr            VQFtpInfoMgr            */ nullptr,
-    /* kTerminalMapsViewMgr   YVTerminalMapsViewMgr   */ nullptr,
+    /* kTerminalMapsViewMgr   YVTerminalMapsViewMgr   */ &Make<YVTerminalMapsViewMgr>,
     /* kClientTaskMgr         VQClientTaskMgr         */ nullptr,  // MakeWithCentre
-    /* kCallStrategyMgr       YVCallStrategyMgr       */ nullptr,
+    /* kCallStrategyMgr       YVCallStrategyMgr       */ &Make<YVCallStrategyMgr>,
 };
+
+// Every placed manager names its own position, so the table cannot drift from the classes.
+static_assert(VQTerminalManage::kTableIndex == kTerminalManage, "terminal manager position");
+static_assert(VQCaptrueManage::kTableIndex == kCaptrueManage, "capture manager position");
+static_assert(VQRegionManage::kTableIndex == kRegionManage, "region manager position");
+static_assert(VQSwitchPowerManage::kTableIndex == kSwitchPowerManage, "switch-power manager position");
+static_assert(VQUserManage::kTableIndex == kUserManage, "user manager position");
+static_assert(YVTerminalMapsViewMgr::kTableIndex == kTerminalMapsViewMgr, "map item manager position");
+static_assert(YVCallStrategyMgr::kTableIndex == kCallStrategyMgr, "call strategy manager position");
 
 std::atomic<const VQManagerFactories*> g_testFactories{nullptr};
 

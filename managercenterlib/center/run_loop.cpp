@@ -42,12 +42,15 @@ void VQManageCenter::Close() {
   CloseSocket();
 }
 
+void VQManageCenter::Turn() {
+  current_->Tick();
+  ReceiveAndDispatch();
+}
+
 void VQManageCenter::Run() {
   Start();
   while (!IsStopped()) {
-    current_->Tick();
-    const std::string text = Receive();
-    if (!text.empty()) OnData(text);
+    Turn();
     platform::SleepMs(kTurnSleepMs);
   }
   Close();

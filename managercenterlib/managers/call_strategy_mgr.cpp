@@ -1,7 +1,5 @@
 #include "managers/call_strategy_mgr.h"
 
-#include "net/mgr_msg.h"
-
 namespace {
 
 // The id a new strategy carries before the server gives it one is not written.
@@ -15,20 +13,11 @@ constexpr xml::Field kCallStrategyFields[] = {
 };
 constexpr xml::RecordDesc kCallStrategyRecord = xml::Describe<YVCallStrategy>("CallStrategy", kCallStrategyFields);
 
-using Strategy = xml::OwnedRecord<YVCallStrategy>;
-
 }  // namespace
 
-YVCallStrategyMgr::YVCallStrategyMgr() {
+YVCallStrategyMgr::YVCallStrategyMgr() : VQRecordManage(kCallStrategyRecord) {
   SetOwnedCodes({kListCode, kAddCode, kUpdateCode, kDeleteCode});
   SetTag(kData);
-}
-
-void YVCallStrategyMgr::SetCallbacks(YVCallStrategyListCallback list, VQDeletedItemCallback deleted,
-                                     YVCallStrategyCallback one) {
-  KeepUnlessNull(list_, list);
-  if (deleted) SetDeletedItemCallback(deleted);
-  KeepUnlessNull(one_, one);
 }
 
 std::string YVCallStrategyMgr::BuildGetListRequest(int cseq) { return BuildGet(cseq, kData); }
@@ -49,37 +38,8 @@ std::string YVCallStrategyMgr::BuildCallStrategyXml(const YVCallStrategy* strate
 }
 
 void YVCallStrategyMgr::OnResponse(int code, const std::string& body) {
-  switch (code) {
-    case kListCode: {
-      // Every child element of the list is a strategy, whatever its name.
-      xml::RecordArray<YVCallStrategy> strategies =
-          xml::ReadListDocument<YVCallStrategy>(kCallStrategyRecord, body, kData);
-      if (YVCallStrategyListCallback list = list_.load())
-        list(strategies.size() > 0 ? strategies.data() : nullptr, strategies.size());
-      break;
-    }
-    case kAddCode: {
-      Strategy added(kCallStrategyRecord);
-      lastAddedId_ = xml::ReadRecordDocument(body, "CallStrategy", added) ? added->id : 0;
-      break;
-    }
-    case kUpdateCode: {
-      Strategy updated(kCallStrategyRecord);
-      YVCallStrategyCallback one = one_.load();
-      if (xml::ReadRecordDocument(body, "CallStrategy", updated) && one) one(&updated.Get());
-      break;
-    }
-    case kDeleteCode:
-      VQMgrMsg::GetInstance()->SetReply(true, true);
-      break;
-    default:
-      break;
-  }
+  OnListAddUpdateDeleteReply(code, body, {kListCode, kAddCode, kUpdateCode, kDeleteCode}, kData);
 }
 
-void YVCallStrategyMgr::OnPushData(const std::string& body) {
-  // The classifier has no name for "CallStrategy": the body's top-level element decides.
-  Strategy pushed(kCallStrategyRecord);
-  YVCallStrategyCallback one = one_.load();
-  if (xml::ReadRecordDocument(body, "CallStrategy", pushed) && one) one(&pushed.Get());
-}
+// The classifier has no name for "CallStrategy": the body's top-level element decides.
+void YVCallStrategyMgr::OnPushData(const std::string& body) { TellRecordIn(body); }

@@ -1,15 +1,12 @@
 // The call strategy manager: named sets of terminals, each with the id of a user.
 #pragma once
 
-#include <atomic>
 #include <string>
 
 #include "managercenter.h"
-#include "managers/record_xml.h"
-#include "managers/term_base_manage.h"
-#include "net/base_mgr.h"
+#include "managers/record_manage.h"
 
-class YVCallStrategyMgr : public VQTermBaseManage, public VQBaseMgr {
+class YVCallStrategyMgr : public VQRecordManage<YVCallStrategy, YVCallStrategyListCallback, YVCallStrategyCallback> {
  public:
   static constexpr int kTableIndex = 25;
   // The Data of every request, the list element and the tag of the DELETE pushes.
@@ -24,7 +21,7 @@ class YVCallStrategyMgr : public VQTermBaseManage, public VQBaseMgr {
   YVCallStrategyMgr();
 
   // Callback codes 40 (list), 42 (deleted), 41 (one); null keeps the stored one.
-  void SetCallbacks(YVCallStrategyListCallback list, VQDeletedItemCallback deleted, YVCallStrategyCallback one);
+  using VQRecordManage::SetCallbacks;
 
   static std::string BuildGetListRequest(int cseq);
   // Empty for a null record.
@@ -37,14 +34,11 @@ class YVCallStrategyMgr : public VQTermBaseManage, public VQBaseMgr {
 
   // The id of the strategy that the reply to the last add carried, 0 when it carried none.
   // The centre's add writes it into the host's record after the add returned 0.
-  int GetLastStrategyId() const { return lastAddedId_.load(); }
+  int GetLastStrategyId() const { return LastAddedId(); }
 
+  // The list (every child element is a strategy, whatever its name), the add, the update
+  // and the delete.
   void OnResponse(int code, const std::string& body) override;
+  // A pushed "CallStrategy" goes to the one callback.
   void OnPushData(const std::string& body) override;
-  void OnItemDeleted(int) override {}
-
- private:
-  VQCallbackSlot<YVCallStrategyListCallback> list_{nullptr};
-  VQCallbackSlot<YVCallStrategyCallback> one_{nullptr};
-  std::atomic<int> lastAddedId_{0};
 };

@@ -1,7 +1,6 @@
 #include "managers/captrue_manage.h"
 
 #include "managers/msg_check.h"
-#include "net/mgr_msg.h"
 
 namespace {
 
@@ -17,15 +16,9 @@ constexpr xml::RecordDesc kCapRecord = xml::Describe<VQCap>("Cap", kCapFields);
 
 }  // namespace
 
-VQCaptrueManage::VQCaptrueManage() {
+VQCaptrueManage::VQCaptrueManage() : VQRecordManage(kCapRecord) {
   SetOwnedCodes({kListCode, kRenameCode, kDeleteCode});
   SetTag(kTag);
-}
-
-void VQCaptrueManage::SetCallbacks(VQCapListCallback list, VQDeletedItemCallback deleted, VQCapCallback pushed) {
-  KeepUnlessNull(list_, list);
-  if (deleted) SetDeletedItemCallback(deleted);
-  KeepUnlessNull(pushed_, pushed);
 }
 
 std::string VQCaptrueManage::BuildGetListRequest(int cseq) { return BuildGet(cseq, "CapList"); }
@@ -43,25 +36,18 @@ std::string VQCaptrueManage::BuildUpdateRequest(int cseq, const VQCap* cap) {
 
 std::string VQCaptrueManage::BuildCapXml(const VQCap* cap) { return xml::BuildRecordDocument(kCapRecord, cap); }
 
-xml::RecordArray<VQCap> VQCaptrueManage::ParseCapList(const std::string& body) {
-  return xml::ReadListDocument<VQCap>(kCapRecord, body, "CapList");
-}
-
 void VQCaptrueManage::OnResponse(int code, const std::string& body) {
   if (IsMyId(code) != 0) return;
   if (code != kListCode) {
-    VQMgrMsg::GetInstance()->SetReply(true, true);
+    ReplyArrived();
     return;
   }
   // An empty list still gives an array (of no records); a missing one gives none.
-  xml::RecordArray<VQCap> caps = ParseCapList(body);
-  if (VQCapListCallback list = list_.load()) list(caps.data(), caps.size());
+  xml::RecordArray<VQCap> caps = ReadList(body, "CapList");
+  if (VQCapListCallback list = GetListCallback()) list(caps.data(), caps.size());
 }
 
 void VQCaptrueManage::OnPushData(const std::string& body) {
   TiXmlDocument doc;
-  if (VQMsgCheck::CheckMsgType(body, doc) != kVQMsgCapList) return;
-  xml::RecordArray<VQCap> caps = xml::ReadRows<VQCap>(kCapRecord, xml::TopLevel(doc, "CapList"));
-  if (VQCapCallback pushed = pushed_.load())
-    for (const VQCap& cap : caps) pushed(&cap);
+  if (VQMsgCheck::CheckMsgType(body, doc) == kVQMsgCapList) TellEachRow(doc, "CapList");
 }

@@ -4,11 +4,9 @@
 #include <string>
 
 #include "managercenter.h"
-#include "managers/record_xml.h"
-#include "managers/term_base_manage.h"
-#include "net/base_mgr.h"
+#include "managers/record_manage.h"
 
-class VQCaptrueManage : public VQTermBaseManage, public VQBaseMgr {
+class VQCaptrueManage : public VQRecordManage<VQCap, VQCapListCallback, VQCapCallback> {
  public:
   static constexpr int kTableIndex = 2;
   // The tag of the DELETE pushes ("CAP") differs from the Type of the requests ("Cap").
@@ -24,7 +22,7 @@ class VQCaptrueManage : public VQTermBaseManage, public VQBaseMgr {
   VQCaptrueManage();
 
   // Callback codes 26 (list), 28 (deleted), 27 (pushed); null keeps the stored one.
-  void SetCallbacks(VQCapListCallback list, VQDeletedItemCallback deleted, VQCapCallback pushed);
+  using VQRecordManage::SetCallbacks;
 
   static std::string BuildGetListRequest(int cseq);
   static std::string BuildRenameRequest(int cseq, int id, const char* name);
@@ -33,14 +31,9 @@ class VQCaptrueManage : public VQTermBaseManage, public VQBaseMgr {
   static std::string BuildUpdateRequest(int cseq, const VQCap* cap);
   static std::string BuildCapXml(const VQCap* cap);
 
-  // The devices of the top-level "CapList"; an array never made when it is missing.
-  static xml::RecordArray<VQCap> ParseCapList(const std::string& body);
-
+  // The list ("CapList") to the list callback, whose array is null only when the list is
+  // missing; the other owned replies to the reply slot.
   void OnResponse(int code, const std::string& body) override;
+  // A pushed "CapList" tells each of its devices in turn.
   void OnPushData(const std::string& body) override;
-  void OnItemDeleted(int) override {}
-
- private:
-  VQCallbackSlot<VQCapListCallback> list_{nullptr};
-  VQCallbackSlot<VQCapCallback> pushed_{nullptr};
 };

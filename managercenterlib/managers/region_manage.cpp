@@ -1,7 +1,6 @@
 #include "managers/region_manage.h"
 
 #include "managers/msg_check.h"
-#include "net/mgr_msg.h"
 
 namespace {
 
@@ -15,20 +14,11 @@ constexpr xml::Field kRegionFields[] = {
 };
 constexpr xml::RecordDesc kRegionRecord = xml::Describe<VQRegion>("Region", kRegionFields);
 
-using Region = xml::OwnedRecord<VQRegion>;
-
 }  // namespace
 
-VQRegionManage::VQRegionManage() {
+VQRegionManage::VQRegionManage() : VQRecordManage(kRegionRecord) {
   SetOwnedCodes({kListCode, kAddCode, kUpdateCode, kDeleteCode});
   SetTag(kData);
-}
-
-void VQRegionManage::SetCallbacks(VQRegionListCallback list, VQDeletedItemCallback deleted,
-                                  VQRegionCallback pushed) {
-  KeepUnlessNull(list_, list);
-  if (deleted) SetDeletedItemCallback(deleted);
-  KeepUnlessNull(pushed_, pushed);
 }
 
 std::string VQRegionManage::BuildGetListRequest(int cseq) { return BuildGet(cseq, kData); }
@@ -49,44 +39,16 @@ std::string VQRegionManage::BuildRegionXml(const VQRegion* region) {
 }
 
 void VQRegionManage::OnResponse(int code, const std::string& body) {
-  switch (code) {
-    case kListCode: {
-      // Also without a "BroadcastRegions": the host then hears of no regions.
-      xml::RecordArray<VQRegion> regions = xml::ReadListDocument<VQRegion>(kRegionRecord, body, kData, "Region");
-      if (VQRegionListCallback list = list_.load())
-        list(regions.size() > 0 ? regions.data() : nullptr, regions.size());
-      break;
-    }
-    case kAddCode: {
-      Region added(kRegionRecord);
-      lastAddedId_ = xml::ReadRecordDocument(body, "Region", added) ? added->id : 0;
-      break;
-    }
-    case kUpdateCode: {
-      Region updated(kRegionRecord);
-      VQRegionCallback pushed = pushed_.load();
-      if (xml::ReadRecordDocument(body, "Region", updated) && pushed) pushed(&updated.Get());
-      break;
-    }
-    case kDeleteCode:
-      VQMgrMsg::GetInstance()->SetReply(true, true);
-      break;
-    default:
-      break;
-  }
+  // Also without a "BroadcastRegions": the host then hears of no regions.
+  OnListAddUpdateDeleteReply(code, body, {kListCode, kAddCode, kUpdateCode, kDeleteCode}, kData, "Region");
 }
 
 void VQRegionManage::OnPushData(const std::string& body) {
   TiXmlDocument doc;
   const VQMsgCheckType root = VQMsgCheck::CheckMsgType(body, doc);
-  VQRegionCallback pushed = pushed_.load();
   if (root == kVQMsgBroadcastRegions) {
-    // A pushed list: each of its regions in turn.
-    xml::RecordArray<VQRegion> regions = xml::ReadRows<VQRegion>(kRegionRecord, xml::TopLevel(doc, kData), "Region");
-    if (pushed)
-      for (const VQRegion& region : regions) pushed(&region);
+    TellEachRow(doc, kData, "Region");
   } else if (root == kVQMsgRegion) {
-    Region region(kRegionRecord);
-    if (xml::ReadRecordDocument(doc, "Region", region) && pushed) pushed(&region.Get());
+    TellRecordIn(doc);
   }
 }

@@ -1,15 +1,12 @@
 // The region manager: the server's broadcast regions, named sets of terminals.
 #pragma once
 
-#include <atomic>
 #include <string>
 
 #include "managercenter.h"
-#include "managers/record_xml.h"
-#include "managers/term_base_manage.h"
-#include "net/base_mgr.h"
+#include "managers/record_manage.h"
 
-class VQRegionManage : public VQTermBaseManage, public VQBaseMgr {
+class VQRegionManage : public VQRecordManage<VQRegion, VQRegionListCallback, VQRegionCallback> {
  public:
   static constexpr int kTableIndex = 5;
   // The Data of every region request, the list element and the tag of the DELETE pushes.
@@ -24,7 +21,7 @@ class VQRegionManage : public VQTermBaseManage, public VQBaseMgr {
   VQRegionManage();
 
   // Callback codes 14 (list), 16 (deleted), 15 (pushed); null keeps the stored one.
-  void SetCallbacks(VQRegionListCallback list, VQDeletedItemCallback deleted, VQRegionCallback pushed);
+  using VQRecordManage::SetCallbacks;
 
   static std::string BuildGetListRequest(int cseq);
   // Empty for a null record.
@@ -37,14 +34,10 @@ class VQRegionManage : public VQTermBaseManage, public VQBaseMgr {
 
   // The id of the region that the reply to the last add carried, 0 when it carried none.
   // The centre's add writes it into the host's record after the add returned 0.
-  int GetLastRegionId() const { return lastAddedId_.load(); }
+  int GetLastRegionId() const { return LastAddedId(); }
 
+  // The list (its "Region" rows), the add, the update and the delete.
   void OnResponse(int code, const std::string& body) override;
+  // A pushed "BroadcastRegions" tells each of its regions in turn, a pushed "Region" itself.
   void OnPushData(const std::string& body) override;
-  void OnItemDeleted(int) override {}
-
- private:
-  VQCallbackSlot<VQRegionListCallback> list_{nullptr};
-  VQCallbackSlot<VQRegionCallback> pushed_{nullptr};
-  std::atomic<int> lastAddedId_{0};
 };

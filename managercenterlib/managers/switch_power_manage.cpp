@@ -1,7 +1,6 @@
 #include "managers/switch_power_manage.h"
 
 #include "managers/msg_check.h"
-#include "net/mgr_msg.h"
 
 namespace {
 
@@ -17,16 +16,9 @@ constexpr xml::RecordDesc kSwitchPowerRecord = xml::Describe<VQSwitchPower>("Swi
 
 }  // namespace
 
-VQSwitchPowerManage::VQSwitchPowerManage() {
+VQSwitchPowerManage::VQSwitchPowerManage() : VQRecordManage(kSwitchPowerRecord) {
   SetOwnedCodes({kListCode, kDeleteCode, kRenameCode, kUpdateCode});
   SetTag(kType);
-}
-
-void VQSwitchPowerManage::SetCallbacks(VQSwitchPowerListCallback list, VQDeletedItemCallback deleted,
-                                       VQSwitchPowerCallback pushed) {
-  KeepUnlessNull(list_, list);
-  if (deleted) SetDeletedItemCallback(deleted);
-  KeepUnlessNull(pushed_, pushed);
 }
 
 std::string VQSwitchPowerManage::BuildGetListRequest(int cseq) { return BuildGet(cseq, "SwitchPowerList"); }
@@ -46,19 +38,15 @@ std::string VQSwitchPowerManage::BuildSwitchPowerXml(const VQSwitchPower* device
   return xml::BuildRecordDocument(kSwitchPowerRecord, device);
 }
 
-xml::RecordArray<VQSwitchPower> VQSwitchPowerManage::ParseSwitchPowerList(const std::string& body) {
-  return xml::ReadListDocument<VQSwitchPower>(kSwitchPowerRecord, body, "SwitchPowerList");
-}
-
 void VQSwitchPowerManage::OnResponse(int code, const std::string& body) {
   if (IsMyId(code) != 0) return;
   if (code != kListCode) {
-    VQMgrMsg::GetInstance()->SetReply(true, true);
+    ReplyArrived();
     return;
   }
   // Without a "SwitchPowerList" the host hears nothing.
-  xml::RecordArray<VQSwitchPower> devices = ParseSwitchPowerList(body);
-  VQSwitchPowerListCallback list = list_.load();
+  xml::RecordArray<VQSwitchPower> devices = ReadList(body, "SwitchPowerList");
+  VQSwitchPowerListCallback list = GetListCallback();
   if (!devices.made() || !list) return;
   const VQSwitchPowerList object{devices.size() > 0 ? devices.data() : nullptr, devices.size()};
   list(&object);
@@ -66,9 +54,5 @@ void VQSwitchPowerManage::OnResponse(int code, const std::string& body) {
 
 void VQSwitchPowerManage::OnPushData(const std::string& body) {
   TiXmlDocument doc;
-  if (VQMsgCheck::CheckMsgType(body, doc) != kVQMsgSwitchPowerList) return;
-  xml::RecordArray<VQSwitchPower> devices =
-      xml::ReadRows<VQSwitchPower>(kSwitchPowerRecord, xml::TopLevel(doc, "SwitchPowerList"));
-  if (VQSwitchPowerCallback pushed = pushed_.load())
-    for (const VQSwitchPower& device : devices) pushed(&device);
+  if (VQMsgCheck::CheckMsgType(body, doc) == kVQMsgSwitchPowerList) TellEachRow(doc, "SwitchPowerList");
 }

@@ -5,11 +5,10 @@
 #include <string>
 
 #include "managercenter.h"
-#include "managers/record_xml.h"
-#include "managers/term_base_manage.h"
-#include "net/base_mgr.h"
+#include "managers/record_manage.h"
 
-class VQSwitchPowerManage : public VQTermBaseManage, public VQBaseMgr {
+class VQSwitchPowerManage
+    : public VQRecordManage<VQSwitchPower, VQSwitchPowerListCallback, VQSwitchPowerCallback> {
  public:
   static constexpr int kTableIndex = 6;
   // The tag of the DELETE pushes and the Type of the requests.
@@ -24,7 +23,7 @@ class VQSwitchPowerManage : public VQTermBaseManage, public VQBaseMgr {
   VQSwitchPowerManage();
 
   // Callback codes 23 (list), 25 (deleted), 24 (pushed); null keeps the stored one.
-  void SetCallbacks(VQSwitchPowerListCallback list, VQDeletedItemCallback deleted, VQSwitchPowerCallback pushed);
+  using VQRecordManage::SetCallbacks;
 
   static std::string BuildGetListRequest(int cseq);
   static std::string BuildDeleteRequest(int cseq, int id);
@@ -34,14 +33,9 @@ class VQSwitchPowerManage : public VQTermBaseManage, public VQBaseMgr {
   // "memo" is read but never written.
   static std::string BuildSwitchPowerXml(const VQSwitchPower* device);
 
-  // The devices of the top-level "SwitchPowerList"; an array never made when it is missing.
-  static xml::RecordArray<VQSwitchPower> ParseSwitchPowerList(const std::string& body);
-
+  // The list ("SwitchPowerList") to the list callback as one list object, nothing when
+  // the list is missing; the other owned replies to the reply slot.
   void OnResponse(int code, const std::string& body) override;
+  // A pushed "SwitchPowerList" tells each of its devices in turn.
   void OnPushData(const std::string& body) override;
-  void OnItemDeleted(int) override {}
-
- private:
-  VQCallbackSlot<VQSwitchPowerListCallback> list_{nullptr};
-  VQCallbackSlot<VQSwitchPowerCallback> pushed_{nullptr};
 };

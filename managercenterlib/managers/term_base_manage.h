@@ -1,4 +1,4 @@
-// The request-building base of the terminal-like managers, and what they share.
+// The request-building base of the managers: the request forms they send.
 //
 // Every request is built in a builder of its own, local to the call, so host threads that
 // build requests on one manager at the same time never share one. An empty text means
@@ -6,7 +6,6 @@
 // record is missing; the centre then sends nothing and returns -1.
 #pragma once
 
-#include <atomic>
 #include <string>
 
 class VQTermBaseManage {
@@ -28,13 +27,3 @@ class VQTermBaseManage {
   // "SET": CSeq, Type, Id, Name.
   static std::string BuildSetName(int cseq, const char* type, int id, const char* name);
 };
-
-// A host callback slot: set by host threads, read by the run thread.
-template <class Callback>
-using VQCallbackSlot = std::atomic<Callback>;
-
-// The setters' rule: a non-null callback replaces the stored one, null keeps it.
-template <class Callback>
-void KeepUnlessNull(VQCallbackSlot<Callback>& slot, Callback callback) {
-  if (callback) slot.store(callback);
-}

@@ -4,7 +4,6 @@
 
 #include "managers/msg_check.h"
 #include "net/command_request.h"
-#include "net/mgr_msg.h"
 
 namespace {
 
@@ -34,16 +33,9 @@ bool SafeType(const char* type) { return IsSafeHeaderValue(type); }
 
 }  // namespace
 
-VQTerminalManage::VQTerminalManage() {
+VQTerminalManage::VQTerminalManage() : VQRecordManage(kTerminalRecord) {
   SetOwnedCodes({kListCode, kVolumeCode, kPowerCode, kRenameCode, kDeleteCode, kKeepPowerCode, kKeepVolumeCode});
   SetTag(kType);
-}
-
-void VQTerminalManage::SetCallbacks(VQTerminalListCallback list, VQDeletedItemCallback deleted,
-                                    VQTerminalCallback pushed) {
-  KeepUnlessNull(list_, list);
-  if (deleted) SetDeletedItemCallback(deleted);
-  KeepUnlessNull(pushed_, pushed);
 }
 
 std::string VQTerminalManage::BuildGetListRequest(int cseq) { return BuildGet(cseq, "TerminalList"); }
@@ -78,31 +70,15 @@ std::string VQTerminalManage::BuildTerminalXml(const VQTerminal* terminal) {
   return xml::BuildRecordDocument(kTerminalRecord, terminal);
 }
 
-xml::RecordArray<VQTerminal> VQTerminalManage::ParseTerminalList(const std::string& body) {
-  return xml::ReadListDocument<VQTerminal>(kTerminalRecord, body, "TerminalList");
-}
-
 void VQTerminalManage::OnResponse(int code, const std::string& body) {
   if (IsMyId(code) != 0) return;
   if (code == kListCode)
-    HandleListReply(body);
+    TellList(ReadList(body, "TerminalList"));
   else
-    VQMgrMsg::GetInstance()->SetReply(true, true);
+    ReplyArrived();
 }
 
 void VQTerminalManage::OnPushData(const std::string& body) {
   TiXmlDocument doc;
-  if (VQMsgCheck::CheckMsgType(body, doc) == kVQMsgTerminalList) HandlePush(doc);
-}
-
-void VQTerminalManage::HandleListReply(const std::string& body) {
-  xml::RecordArray<VQTerminal> terminals = ParseTerminalList(body);
-  if (VQTerminalListCallback list = list_.load())
-    list(terminals.size() > 0 ? terminals.data() : nullptr, terminals.size());
-}
-
-void VQTerminalManage::HandlePush(const TiXmlDocument& doc) {
-  xml::RecordArray<VQTerminal> terminals = xml::ReadRows<VQTerminal>(kTerminalRecord, xml::TopLevel(doc, "TerminalList"));
-  if (VQTerminalCallback pushed = pushed_.load())
-    for (const VQTerminal& terminal : terminals) pushed(&terminal);
+  if (VQMsgCheck::CheckMsgType(body, doc) == kVQMsgTerminalList) TellEachRow(doc, "TerminalList");
 }

@@ -4,11 +4,9 @@
 #include <string>
 
 #include "managercenter.h"
-#include "managers/record_xml.h"
-#include "managers/term_base_manage.h"
-#include "net/base_mgr.h"
+#include "managers/record_manage.h"
 
-class VQTerminalManage : public VQTermBaseManage, public VQBaseMgr {
+class VQTerminalManage : public VQRecordManage<VQTerminal, VQTerminalListCallback, VQTerminalCallback> {
  public:
   static constexpr int kTableIndex = 0;
   // The Type of every terminal request that carries one, and of the DELETE pushes.
@@ -27,7 +25,7 @@ class VQTerminalManage : public VQTermBaseManage, public VQBaseMgr {
   VQTerminalManage();
 
   // Callback codes 0 (list), 2 (deleted), 1 (pushed); null keeps the stored one.
-  void SetCallbacks(VQTerminalListCallback list, VQDeletedItemCallback deleted, VQTerminalCallback pushed);
+  using VQRecordManage::SetCallbacks;
 
   static std::string BuildGetListRequest(int cseq);
   // SET carries the current volume or power, KEEP the kept one.
@@ -41,17 +39,8 @@ class VQTerminalManage : public VQTermBaseManage, public VQBaseMgr {
   static std::string BuildUpdateRequest(int cseq, const VQTerminal* terminal);
   static std::string BuildTerminalXml(const VQTerminal* terminal);
 
-  // The terminals of the top-level "TerminalList"; none when it is missing or empty.
-  static xml::RecordArray<VQTerminal> ParseTerminalList(const std::string& body);
-
+  // The list ("TerminalList") to the list callback; the other owned replies to the reply slot.
   void OnResponse(int code, const std::string& body) override;
+  // A pushed "TerminalList" tells each of its terminals in turn.
   void OnPushData(const std::string& body) override;
-  void OnItemDeleted(int) override {}
-
- private:
-  void HandleListReply(const std::string& body);
-  void HandlePush(const TiXmlDocument& doc);
-
-  VQCallbackSlot<VQTerminalListCallback> list_{nullptr};
-  VQCallbackSlot<VQTerminalCallback> pushed_{nullptr};
 };

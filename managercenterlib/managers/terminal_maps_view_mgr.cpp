@@ -13,17 +13,10 @@ constexpr xml::Field kMapsItemFields[] = {
 };
 constexpr xml::RecordDesc kMapsItemRecord = xml::Describe<YVTerminalMapsViewItem>("MapsItem", kMapsItemFields);
 
-using Item = xml::OwnedRecord<YVTerminalMapsViewItem>;
-
 }  // namespace
 
-YVTerminalMapsViewMgr::YVTerminalMapsViewMgr() { SetOwnedCodes({kListCode, kUpdateCode, kDeleteCode, kAddCode}); }
-
-void YVTerminalMapsViewMgr::SetCallbacks(YVMapsItemListCallback list, YVMapsItemCallback one,
-                                         VQDeletedItemCallback deleted) {
-  KeepUnlessNull(list_, list);
-  KeepUnlessNull(one_, one);
-  KeepUnlessNull(deleted_, deleted);
+YVTerminalMapsViewMgr::YVTerminalMapsViewMgr() : VQRecordManage(kMapsItemRecord) {
+  SetOwnedCodes({kListCode, kUpdateCode, kDeleteCode, kAddCode});
 }
 
 std::string YVTerminalMapsViewMgr::BuildGetListRequest(int cseq) { return BuildGet(cseq, "MapsItemList"); }
@@ -46,29 +39,13 @@ std::string YVTerminalMapsViewMgr::BuildMapsItemXml(const YVTerminalMapsViewItem
 }
 
 void YVTerminalMapsViewMgr::OnResponse(int code, const std::string& body) {
-  if (code == kListCode) {
-    // Every child element of the list is an item, whatever its name.
-    xml::RecordArray<YVTerminalMapsViewItem> items =
-        xml::ReadListDocument<YVTerminalMapsViewItem>(kMapsItemRecord, body, "MapsItemList");
-    if (YVMapsItemListCallback list = list_.load()) list(items.size() > 0 ? items.data() : nullptr, items.size());
-  } else if (code == kAddCode) {
-    // The update and delete replies need nothing here: the centre releases their waits.
-    Item added(kMapsItemRecord);
-    const bool carried = xml::ReadRecordDocument(body, "MapsItem", added);
-    lastAddedId_ = carried ? added->id : 0;
-    YVMapsItemCallback one = one_.load();
-    if (carried && one) one(&added.Get());
-  }
+  if (code == kListCode)
+    TellList(ReadList(body, "MapsItemList"));
+  else if (code == kAddCode)
+    KeepAndTellAdded(body);
 }
 
 void YVTerminalMapsViewMgr::OnPushData(const std::string& body) {
   TiXmlDocument doc;
-  if (VQMsgCheck::CheckMsgType(body, doc) != kVQMsgMapsItem) return;
-  Item pushed(kMapsItemRecord);
-  YVMapsItemCallback one = one_.load();
-  if (xml::ReadRecordDocument(doc, "MapsItem", pushed) && one) one(&pushed.Get());
-}
-
-void YVTerminalMapsViewMgr::OnItemDeleted(int id) {
-  if (VQDeletedItemCallback deleted = deleted_.load()) deleted(id);
+  if (VQMsgCheck::CheckMsgType(body, doc) == kVQMsgMapsItem) TellRecordIn(doc);
 }

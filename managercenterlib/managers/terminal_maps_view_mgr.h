@@ -1,16 +1,14 @@
 // The terminal map view manager: the places of terminals on the server's map views.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <string>
 
 #include "managercenter.h"
-#include "managers/record_xml.h"
-#include "managers/term_base_manage.h"
-#include "net/base_mgr.h"
+#include "managers/record_manage.h"
 
-class YVTerminalMapsViewMgr : public VQTermBaseManage, public VQBaseMgr {
+class YVTerminalMapsViewMgr
+    : public VQRecordManage<YVTerminalMapsViewItem, YVMapsItemListCallback, YVMapsItemCallback> {
  public:
   static constexpr int kTableIndex = 23;
   enum Code : int {
@@ -23,8 +21,10 @@ class YVTerminalMapsViewMgr : public VQTermBaseManage, public VQBaseMgr {
   // The tag is empty: only a DELETE push without a Type reaches the deleted callback.
   YVTerminalMapsViewMgr();
 
-  // Callback codes 33 (list), 34 (one), 35 (deleted); null keeps the stored one.
-  void SetCallbacks(YVMapsItemListCallback list, YVMapsItemCallback one, VQDeletedItemCallback deleted);
+  // Callback codes 33 (list), 34 (one), 35 (deleted), in this order; null keeps the stored one.
+  void SetCallbacks(YVMapsItemListCallback list, YVMapsItemCallback one, VQDeletedItemCallback deleted) {
+    VQRecordManage::SetCallbacks(list, deleted, one);
+  }
 
   static std::string BuildGetListRequest(int cseq);
   // Empty for a null item.
@@ -35,16 +35,12 @@ class YVTerminalMapsViewMgr : public VQTermBaseManage, public VQBaseMgr {
 
   // The id of the item that the reply to the last add carried, 0 when it carried none.
   // The centre's add writes it into the host's item after the add returned 0.
-  uint16_t GetLastItemId() const { return lastAddedId_.load(); }
+  uint16_t GetLastItemId() const { return static_cast<uint16_t>(LastAddedId()); }
 
+  // The list ("MapsItemList", every child element an item) to the list callback; the
+  // item of an add reply to the one callback. The update and delete replies need nothing
+  // here: the centre releases their waits.
   void OnResponse(int code, const std::string& body) override;
+  // A pushed "MapsItem" goes to the one callback.
   void OnPushData(const std::string& body) override;
-  // Tells the manager's own deleted callback.
-  void OnItemDeleted(int id) override;
-
- private:
-  VQCallbackSlot<YVMapsItemListCallback> list_{nullptr};
-  VQCallbackSlot<YVMapsItemCallback> one_{nullptr};
-  VQCallbackSlot<VQDeletedItemCallback> deleted_{nullptr};
-  std::atomic<uint16_t> lastAddedId_{0};
 };

@@ -2,17 +2,10 @@
 
 #include "managers/msg_check.h"
 #include "managers/xml_util.h"
-#include "net/mgr_msg.h"
 
-VQUserManage::VQUserManage() {
+VQUserManage::VQUserManage() : VQRecordManage(kUserRecord) {
   SetOwnedCodes({kListCode, kAddCode, kUpdateCode, kDeleteCode, kSpareCode});
   SetTag(kData);
-}
-
-void VQUserManage::SetCallbacks(VQUserListCallback list, VQDeletedItemCallback deleted, VQUserCallback one) {
-  KeepUnlessNull(list_, list);
-  if (deleted) SetDeletedItemCallback(deleted);
-  KeepUnlessNull(one_, one);
 }
 
 std::string VQUserManage::BuildGetListRequest(int cseq) { return BuildGet(cseq, "UserList"); }
@@ -49,17 +42,11 @@ void VQUserManage::OnResponse(int code, const std::string& body) {
   if (IsMyId(code) != 0) return;
   if (code == kListCode) {
     // Every child element of the list is a user, whatever its name; all of them arrive.
-    xml::RecordArray<VQUser> users = xml::ReadListDocument<VQUser>(kUserRecord, body, "UserList");
-    if (VQUserListCallback list = list_.load()) list(users.size() > 0 ? users.data() : nullptr, users.size());
+    TellList(ReadList(body, "UserList"));
     return;
   }
-  if (code == kAddCode || code == kUpdateCode) {
-    std::unique_ptr<VQUserRecord> user = ParseUserDocument(body);
-    lastUserId_ = user ? user->Get().id : 0;
-    VQUserCallback one = one_.load();
-    if (user && one) one(&user->Get());
-  }
-  VQMgrMsg::GetInstance()->SetReply(true, true);
+  if (code == kAddCode || code == kUpdateCode) KeepAndTellAdded(body);
+  ReplyArrived();
 }
 
 void VQUserManage::OnPushData(const std::string& body) {
@@ -67,9 +54,7 @@ void VQUserManage::OnPushData(const std::string& body) {
   const VQMsgCheckType root = VQMsgCheck::CheckMsgType(body, doc);
   if (root != kVQMsgUserList && root != kVQMsgUser) return;
   // A pushed "UserList" holds no top-level "User" and so tells the host nothing.
-  std::unique_ptr<VQUserRecord> user = ParseUser(xml::TopLevel(doc, "User"));
-  VQUserCallback one = one_.load();
-  if (user && one) one(&user->Get());
+  TellRecordIn(doc);
 }
 
 VQUserManage& VQUserManage::LoadTimeInstance() {

@@ -2,19 +2,16 @@
 // VQUser in XML.
 #pragma once
 
-#include <atomic>
 #include <memory>
 #include <string>
 
 #include <tinyxml.h>
 
 #include "managercenter.h"
-#include "managers/record_xml.h"
-#include "managers/term_base_manage.h"
+#include "managers/record_manage.h"
 #include "managers/user_record.h"
-#include "net/base_mgr.h"
 
-class VQUserManage : public VQTermBaseManage, public VQBaseMgr {
+class VQUserManage : public VQRecordManage<VQUser, VQUserListCallback, VQUserCallback> {
  public:
   static constexpr int kTableIndex = 7;
   // The tag of the DELETE pushes, the Data of every request but the list.
@@ -30,7 +27,7 @@ class VQUserManage : public VQTermBaseManage, public VQBaseMgr {
   VQUserManage();
 
   // Callback codes 11 (list), 13 (deleted), 12 (one); null keeps the stored one.
-  void SetCallbacks(VQUserListCallback list, VQDeletedItemCallback deleted, VQUserCallback one);
+  using VQRecordManage::SetCallbacks;
 
   static std::string BuildGetListRequest(int cseq);
   // Empty for a null record.
@@ -54,18 +51,15 @@ class VQUserManage : public VQTermBaseManage, public VQBaseMgr {
 
   // The id of the user that the last add or update reply carried, 0 when it carried none.
   // The centre's add writes it into the host's record after the add returned 0.
-  int GetLastUserId() const { return lastUserId_.load(); }
+  int GetLastUserId() const { return LastAddedId(); }
 
+  // The list ("UserList", every child element a user) to the list callback; the user of
+  // an add or update reply to the one callback; every owned reply to the reply slot.
   void OnResponse(int code, const std::string& body) override;
+  // A pushed "User" goes to the one callback.
   void OnPushData(const std::string& body) override;
-  void OnItemDeleted(int) override {}
 
   // The user manager that the library keeps for the life of the process to read the
   // user of login replies for every centre; it is in no centre's table.
   static VQUserManage& LoadTimeInstance();
-
- private:
-  VQCallbackSlot<VQUserListCallback> list_{nullptr};
-  VQCallbackSlot<VQUserCallback> one_{nullptr};
-  std::atomic<int> lastUserId_{0};
 };

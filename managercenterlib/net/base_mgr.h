@@ -13,9 +13,6 @@
 
 #include "managercenter.h"
 
-// Told the id of a deleted record of the receiver's kind.
-typedef void(VQ_CALLBACK* VQDeletedItemCallback)(int id);
-
 class VQBaseMgr {
  public:
   VQBaseMgr() = default;

@@ -343,6 +343,11 @@ int VQNetManage::OnData(std::string_view text) {
   }
 }
 
+void VQNetManage::ReceiveAndDispatch() {
+  const std::string text = Receive();
+  if (!text.empty()) OnData(text);
+}
+
 int VQNetManage::OnReply(int cseq, bool ok) {
   VQCSeq request;
   std::shared_ptr<ReplyWaiter> waiter;

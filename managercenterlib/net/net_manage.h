@@ -154,6 +154,8 @@ class VQNetManage {
   // when it stopped for lack of a complete header (or the stream broke, which stops the
   // connection), 0 for lack of body bytes.
   int OnData(std::string_view text);
+  // One receive step of the run loop: Receive, then OnData with what it returned.
+  void ReceiveAndDispatch();
   void ResetMessage() { assembler_.ResetMessage(); }
   static VQMessageKind GetMessageKind(std::string_view message) { return ::GetMessageKind(message); }
   // Matches a reply to its pending request and hands it to OnReplyForCode; a request

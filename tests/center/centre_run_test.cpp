@@ -17,7 +17,6 @@
 #include "platform/lock.h"
 #include "platform/thread.h"
 #include "support/fake_clock.h"
-#include "support/test_connection.h"
 
 namespace {
 
@@ -103,7 +102,7 @@ class CentreRunThreads : public ::testing::Test {
   }
 
   FakeClock clock_{kStart};
-  TestPeer peer_{TestCipherKey()};
+  TestPeer peer_;
   VQCenterHandle h_ = nullptr;
 };
 

@@ -13,7 +13,6 @@
 #include "managercenter.h"
 #include "peer/test_peer.h"
 #include "support/fake_clock.h"
-#include "support/test_connection.h"
 
 namespace {
 
@@ -59,8 +58,8 @@ void Hammer(const std::vector<VQCenterHandle>& handles, const std::atomic<bool>&
 void RunRound(FakeClock& clock, int hostStopFrom) {
   const bool hostStops = hostStopFrom != kNoHostStop;
   const int waitMs = hostStops ? 500 : 5000;  // a centre the host stopped never gets there
-  qwlpeer::TestPeer framePeer{TestCipherKey()};
-  qwlpeer::TestPeer silentPeer{TestCipherKey()};
+  qwlpeer::TestPeer framePeer;
+  qwlpeer::TestPeer silentPeer;
   silentPeer.SetOnlineMode(qwlpeer::OnlineMode::kIgnore);
 
   VQCenterHandle connectFails = initNetSystem();

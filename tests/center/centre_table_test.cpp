@@ -3,13 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 
 #include "center/centre_test_util.h"
 #include "center/manage_center.h"
+#include "managers/call_strategy_mgr.h"
+#include "managers/captrue_manage.h"
+#include "managers/region_manage.h"
+#include "managers/switch_power_manage.h"
+#include "managers/terminal_manage.h"
+#include "managers/terminal_maps_view_mgr.h"
+#include "managers/user_manage.h"
 #include "net/handle_registry.h"
 #include "peer/qwl_wire.h"
-#include "support/test_connection.h"
 
 namespace {
 
@@ -18,12 +25,24 @@ using centretest::ManagerLog;
 using centretest::RecordingManager;
 using centretest::RecordingTable;
 
-TEST(ManagerTable, EveryPositionIsEmptyUntilItsManagerIsBuilt) {
-  for (VQManagerFactory factory : DefaultManagerFactories()) EXPECT_EQ(factory, nullptr);
+TEST(ManagerTable, BuiltManagersHoldTheirPositionsAndTheOthersStayEmpty) {
   VQManageCenter centre;
-  for (int i = 0; i < kManagerCount; ++i) EXPECT_EQ(centre.Managers().At(i), nullptr);
-  EXPECT_EQ(centre.Managers().At(-1), nullptr);
-  EXPECT_EQ(centre.Managers().At(kManagerCount), nullptr);
+  const VQManagerTable& table = centre.Managers();
+  EXPECT_NE(table.Get<VQTerminalManage>(kTerminalManage), nullptr);
+  EXPECT_NE(table.Get<VQCaptrueManage>(kCaptrueManage), nullptr);
+  EXPECT_NE(table.Get<VQRegionManage>(kRegionManage), nullptr);
+  EXPECT_NE(table.Get<VQSwitchPowerManage>(kSwitchPowerManage), nullptr);
+  EXPECT_NE(table.Get<VQUserManage>(kUserManage), nullptr);
+  EXPECT_NE(table.Get<YVTerminalMapsViewMgr>(kTerminalMapsViewMgr), nullptr);
+  EXPECT_NE(table.Get<YVCallStrategyMgr>(kCallStrategyMgr), nullptr);
+  const std::set<int> built = {kTerminalManage, kCaptrueManage, kRegionManage, kSwitchPowerManage,
+                               kUserManage, kTerminalMapsViewMgr, kCallStrategyMgr};
+  for (int i = 0; i < kManagerCount; ++i) {
+    EXPECT_EQ(table.At(i) != nullptr, built.count(i) == 1) << i;
+    EXPECT_EQ(DefaultManagerFactories()[i] != nullptr, built.count(i) == 1) << i;
+  }
+  EXPECT_EQ(table.At(-1), nullptr);
+  EXPECT_EQ(table.At(kManagerCount), nullptr);
 }
 
 TEST(ManagerTable, ManagersAreMadeAndDeletedInTableOrder) {
@@ -67,7 +86,7 @@ std::string Encode(VQManageCenter& centre, const std::string& plain) {
 
 TEST(CentreCipher, WholeBlocksAreEncipheredAndTheTailTravelsPlain) {
   VQManageCenter centre;
-  qwlpeer::FrameCodec oracle(TestCipherKey());
+  qwlpeer::FrameCodec oracle;
   const std::string thirteen = "LOGIN QWL/1.0";
   const std::string coded = Encode(centre, thirteen);
   EXPECT_EQ(coded, oracle.Encipher(thirteen));

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -29,6 +30,18 @@ inline bool WaitFor(const std::function<bool()>& done, int timeoutMs = 5000) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   return true;
+}
+
+// Turns a centre that the test runs by hand (after its Start) until `done` holds (true)
+// or about `timeoutMs` of real time passed (false).
+inline bool TurnUntil(VQManageCenter& centre, const std::function<bool()>& done, int timeoutMs = 3000) {
+  return WaitFor(
+      [&] {
+        if (done()) return true;
+        centre.Turn();
+        return done();
+      },
+      timeoutMs);
 }
 
 // The run thread has deleted the centre. The exports answer -1 a little earlier, from the
@@ -98,6 +111,14 @@ inline EventLog& ManagerLog() {
   return log;
 }
 
+// The events that the recording manager at `index` logged, without its position.
+inline std::vector<std::string> EventsOf(int index) {
+  const std::string prefix = std::to_string(index) + " ";
+  std::vector<std::string> out;
+  for (const std::string& e : ManagerLog().Matching(prefix)) out.push_back(e.substr(prefix.size()));
+  return out;
+}
+
 // Tags given to the recording managers of some positions (set before the centre is made).
 inline std::vector<std::pair<int, std::string>>& RecorderTags() {
   static std::vector<std::pair<int, std::string>> tags;
@@ -138,9 +159,10 @@ class RecordingManager : public VQBaseMgr {
   VQManageCenter& centre_;
 };
 
-template <int Index>
+// The factory of a recording manager (or one derived from it) at `Index`.
+template <int Index, class Recorder = RecordingManager>
 std::unique_ptr<VQBaseMgr> MakeRecorder(VQManageCenter& centre) {
-  return std::make_unique<RecordingManager>(Index, centre);
+  return std::make_unique<Recorder>(Index, centre);
 }
 
 template <int... Index>
@@ -148,10 +170,13 @@ VQManagerFactories RecorderFactories(std::integer_sequence<int, Index...>) {
   return VQManagerFactories{&MakeRecorder<Index>...};
 }
 
-// While it lives, every new centre's table holds a recording manager at each position.
+// While it lives, every new centre's table holds a recording manager at each position, or
+// at the positions of `replaced` the manager of the factory given there.
 class RecordingTable {
  public:
-  RecordingTable() : factories_(RecorderFactories(std::make_integer_sequence<int, kManagerCount>())) {
+  explicit RecordingTable(std::initializer_list<std::pair<int, VQManagerFactory>> replaced = {})
+      : factories_(RecorderFactories(std::make_integer_sequence<int, kManagerCount>())) {
+    for (const auto& [index, factory] : replaced) factories_[index] = factory;
     ManagerLog().Clear();
     SetManagerFactoriesForTest(&factories_);
   }

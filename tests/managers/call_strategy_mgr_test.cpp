@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "support/callback_log.h"
-#include "support/fanout.h"
+#include "support/centre_fanout.h"
 
 namespace {
 
@@ -22,16 +22,15 @@ struct StrategyCopy {
 };
 
 using Log = CallbackLog<YVCallStrategy, StrategyCopy>;
+using qwlpeer::XmlBody;
 
-class CallStrategyMgrTest : public ::testing::Test {
+class CallStrategyMgrThreads : public CentreManagerTest<YVCallStrategyMgr> {
  protected:
   void SetUp() override {
+    CentreManagerTest::SetUp();
     Log::Reset();
     manager_.SetCallbacks(&Log::List, &Log::Deleted, &Log::One);
-    fanout_.Add(&manager_);
   }
-  YVCallStrategyMgr manager_;
-  TestFanout fanout_;
 };
 
 TEST(CallStrategyMgrRequests, ExactTexts) {
@@ -59,7 +58,7 @@ TEST(CallStrategyMgrRequests, ExactTexts) {
   EXPECT_EQ(YVCallStrategyMgr::BuildAddRequest(2, nullptr), "");
 }
 
-TEST_F(CallStrategyMgrTest, ListOnOneLineWithNamesCutTo35) {
+TEST_F(CallStrategyMgrThreads, ListOnOneLineWithNamesCutTo35) {
   fanout_.Reply(YVCallStrategyMgr::kListCode, true,
                 XmlBody(R"(<CallStrategys><CallStrategy id="1" name=")" + std::string(60, 'n') +
                         R"(" user_id="3"><t id="4" /><t id="5" /></CallStrategy><CallStrategy id="2" />)"
@@ -75,7 +74,7 @@ TEST_F(CallStrategyMgrTest, ListOnOneLineWithNamesCutTo35) {
   EXPECT_EQ(strategies[2].id, 3);
 }
 
-TEST_F(CallStrategyMgrTest, EmptyOrMissingListGivesNullAndZero) {
+TEST_F(CallStrategyMgrThreads, EmptyOrMissingListGivesNullAndZero) {
   fanout_.Reply(YVCallStrategyMgr::kListCode, true, XmlBody("<CallStrategys />"));
   fanout_.Reply(YVCallStrategyMgr::kListCode, true, XmlBody("<BroadcastRegions />"));
   ASSERT_EQ(Log::lists.size(), 2u);
@@ -83,7 +82,7 @@ TEST_F(CallStrategyMgrTest, EmptyOrMissingListGivesNullAndZero) {
   EXPECT_TRUE(Log::lists[1].nullArray);
 }
 
-TEST_F(CallStrategyMgrTest, AddWritesBackItsOwnReplyAndPushesDoNotChangeIt) {
+TEST_F(CallStrategyMgrThreads, AddWritesBackItsOwnReplyAndPushesDoNotChangeIt) {
   fanout_.Reply(YVCallStrategyMgr::kAddCode, true, XmlBody(R"(<CallStrategy id="11" />)"));
   EXPECT_EQ(manager_.GetLastStrategyId(), 11);
   EXPECT_TRUE(Log::ones.empty());  // the add reply calls nothing
@@ -95,7 +94,7 @@ TEST_F(CallStrategyMgrTest, AddWritesBackItsOwnReplyAndPushesDoNotChangeIt) {
   EXPECT_EQ(Log::ones[0].id, 12);
 }
 
-TEST_F(CallStrategyMgrTest, UpdateReplyPushesAndDeletions) {
+TEST_F(CallStrategyMgrThreads, UpdateReplyPushesAndDeletions) {
   fanout_.Reply(YVCallStrategyMgr::kUpdateCode, true, XmlBody(R"(<CallStrategy id="4" user_id="9" />)"));
   fanout_.Reply(YVCallStrategyMgr::kUpdateCode, true, XmlBody("<Other />"));
   fanout_.PushData(XmlBody(R"(<Region id="1" />)"));
@@ -105,8 +104,8 @@ TEST_F(CallStrategyMgrTest, UpdateReplyPushesAndDeletions) {
   fanout_.Delete("CallStrategys", 3);
   fanout_.Delete("CallStrategy", 4);
   EXPECT_EQ(Log::deleted, std::vector<int>{3});
-  EXPECT_TRUE(fanout_.Reply(YVCallStrategyMgr::kDeleteCode, true).signalledByReceiver);
-  EXPECT_EQ(fanout_.Reply(YVCallStrategyMgr::kUpdateCode, false).result, kSendErrorReply);
+  EXPECT_EQ(fanout_.Reply(YVCallStrategyMgr::kDeleteCode, true), kSendOk);
+  EXPECT_EQ(fanout_.Reply(YVCallStrategyMgr::kUpdateCode, false), kSendErrorReply);
 }
 
 }  // namespace

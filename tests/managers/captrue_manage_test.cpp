@@ -6,21 +6,20 @@
 #include <string>
 
 #include "support/callback_log.h"
-#include "support/fanout.h"
+#include "support/centre_fanout.h"
 
 namespace {
 
 using Log = CallbackLog<VQCap>;
+using qwlpeer::XmlBody;
 
-class CaptrueManageTest : public ::testing::Test {
+class CaptrueManageThreads : public CentreManagerTest<VQCaptrueManage> {
  protected:
   void SetUp() override {
+    CentreManagerTest::SetUp();
     Log::Reset();
     manager_.SetCallbacks(&Log::List, &Log::Deleted, &Log::One);
-    fanout_.Add(&manager_);
   }
-  VQCaptrueManage manager_;
-  TestFanout fanout_;
 };
 
 TEST(CaptrueManageRequests, ExactTexts) {
@@ -47,7 +46,7 @@ TEST(CaptrueManageRequests, ExactTexts) {
   EXPECT_EQ(VQCaptrueManage::BuildUpdateRequest(9, nullptr), "");
 }
 
-TEST_F(CaptrueManageTest, ListReplyReadsStatusThroughItsFourValues) {
+TEST_F(CaptrueManageThreads, ListReplyReadsStatusThroughItsFourValues) {
   fanout_.Reply(VQCaptrueManage::kListCode, true,
                 XmlBody(R"(<CapList><Cap id="1" name="a" level="5" ip="1.2.3.4" status="3" quality="6" type="7" />)"
                         R"(<Cap id="2" status="8" /></CapList>)"));
@@ -64,7 +63,7 @@ TEST_F(CaptrueManageTest, ListReplyReadsStatusThroughItsFourValues) {
   EXPECT_EQ(Log::lists[0].records[1].head.status, 8);
 }
 
-TEST_F(CaptrueManageTest, EmptyListGivesAnArrayMissingListNone) {
+TEST_F(CaptrueManageThreads, EmptyListGivesAnArrayMissingListNone) {
   fanout_.Reply(VQCaptrueManage::kListCode, true, XmlBody("<CapList></CapList>"));
   fanout_.Reply(VQCaptrueManage::kListCode, true, XmlBody("<TerminalList />"));
   ASSERT_EQ(Log::lists.size(), 2u);
@@ -73,7 +72,7 @@ TEST_F(CaptrueManageTest, EmptyListGivesAnArrayMissingListNone) {
   EXPECT_TRUE(Log::lists[1].nullArray);
 }
 
-TEST_F(CaptrueManageTest, PushedListReachesThePushedCallbackInOrder) {
+TEST_F(CaptrueManageThreads, PushedListReachesThePushedCallbackInOrder) {
   fanout_.PushData(XmlBody(R"(<CapList><Cap id="5" /><Cap id="6" /></CapList>)"));
   fanout_.PushData(XmlBody(R"(<Cap id="7" />)"));
   ASSERT_EQ(Log::ones.size(), 2u);
@@ -82,21 +81,19 @@ TEST_F(CaptrueManageTest, PushedListReachesThePushedCallbackInOrder) {
   EXPECT_TRUE(Log::lists.empty());
 }
 
-TEST_F(CaptrueManageTest, DeletionsTakeTheUpperCaseTag) {
+TEST_F(CaptrueManageThreads, DeletionsTakeTheUpperCaseTag) {
   fanout_.Delete("Cap", 4);
   fanout_.Delete("CAP", 5);
   EXPECT_EQ(Log::deleted, std::vector<int>{5});
 }
 
-TEST_F(CaptrueManageTest, RepliesOfOwnedAndUnownedCodes) {
-  EXPECT_TRUE(fanout_.Reply(VQCaptrueManage::kRenameCode, true).signalledByReceiver);
-  EXPECT_TRUE(fanout_.Reply(VQCaptrueManage::kDeleteCode, true).signalledByReceiver);
-  EXPECT_EQ(fanout_.Reply(VQCaptrueManage::kListCode, false).result, kSendErrorReply);
+TEST_F(CaptrueManageThreads, RepliesOfOwnedAndUnownedCodes) {
+  EXPECT_EQ(fanout_.Reply(VQCaptrueManage::kRenameCode, true), kSendOk);
+  EXPECT_EQ(fanout_.Reply(VQCaptrueManage::kDeleteCode, true), kSendOk);
+  EXPECT_EQ(fanout_.Reply(VQCaptrueManage::kListCode, false), kSendErrorReply);
   // The update is not owned: the reply itself releases the wait.
-  const TestFanout::ReplyOutcome update = fanout_.Reply(VQCaptrueManage::kUpdateCode, true, XmlBody("<CapList />"));
-  EXPECT_FALSE(update.signalledByReceiver);
-  EXPECT_EQ(update.result, kSendOk);
-  EXPECT_FALSE(fanout_.Reply(VQCaptrueManage::kUpdateCode, false).signalledByReceiver);
+  EXPECT_EQ(fanout_.Reply(VQCaptrueManage::kUpdateCode, true, XmlBody("<CapList />")), kSendOk);
+  EXPECT_EQ(fanout_.Reply(VQCaptrueManage::kUpdateCode, false), kSendErrorReply);
   EXPECT_TRUE(Log::lists.empty());
 }
 

@@ -4,9 +4,11 @@
 
 #include <string>
 
-#include "support/fanout.h"
+#include "peer/qwl_wire.h"
 
 namespace {
+
+using qwlpeer::XmlBody;
 
 TEST(MsgCheck, EveryRootNameGivesItsIndex) {
   for (int i = 0; i < kVQMsgNone; ++i) {

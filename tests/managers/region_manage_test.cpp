@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "support/callback_log.h"
-#include "support/fanout.h"
+#include "support/centre_fanout.h"
 
 namespace {
 
@@ -23,16 +23,15 @@ struct RegionCopy {
 };
 
 using Log = CallbackLog<VQRegion, RegionCopy>;
+using qwlpeer::XmlBody;
 
-class RegionManageTest : public ::testing::Test {
+class RegionManageThreads : public CentreManagerTest<VQRegionManage> {
  protected:
   void SetUp() override {
+    CentreManagerTest::SetUp();
     Log::Reset();
     manager_.SetCallbacks(&Log::List, &Log::Deleted, &Log::One);
-    fanout_.Add(&manager_);
   }
-  VQRegionManage manager_;
-  TestFanout fanout_;
 };
 
 VQRegion MakeRegion(int id, const char* name, int32_t* ids, int count) {
@@ -70,7 +69,7 @@ TEST(RegionManageRequests, IdHundredIsNotWrittenAndNoIdsNoRows) {
   EXPECT_EQ(VQRegionManage::BuildRegionXml(&zero), XmlBody(R"(<Region id="0" name="n" />)"));
 }
 
-TEST_F(RegionManageTest, ListReplyWithIdsNamesAndRowsWithoutId) {
+TEST_F(RegionManageThreads, ListReplyWithIdsNamesAndRowsWithoutId) {
   fanout_.Reply(VQRegionManage::kListCode, true,
                 XmlBody(R"(<BroadcastRegions><Region id="1" name=")" + std::string(200, 'r') + "\x81\x40" +
                         R"("><t id="5" /><t /><x id="8" /><t id="6" /></Region><Region id="2" name="%s" /><Other id="3" />)"
@@ -87,17 +86,17 @@ TEST_F(RegionManageTest, ListReplyWithIdsNamesAndRowsWithoutId) {
   EXPECT_TRUE(regions[1].ids.empty());
 }
 
-TEST_F(RegionManageTest, EmptyOrMissingListStillCallsWithCountZero) {
+TEST_F(RegionManageThreads, EmptyOrMissingListStillCallsWithCountZero) {
   fanout_.Reply(VQRegionManage::kListCode, true, XmlBody("<BroadcastRegions />"));
   fanout_.Reply(VQRegionManage::kListCode, true, XmlBody("<UserList />"));
   ASSERT_EQ(Log::lists.size(), 2u);
   EXPECT_TRUE(Log::lists[0].records.empty());
   EXPECT_TRUE(Log::lists[1].records.empty());
-  EXPECT_EQ(fanout_.Reply(VQRegionManage::kListCode, false).result, kSendErrorReply);
+  EXPECT_EQ(fanout_.Reply(VQRegionManage::kListCode, false), kSendErrorReply);
   EXPECT_EQ(Log::lists.size(), 2u);
 }
 
-TEST_F(RegionManageTest, AddWritesBackTheIdOfItsOwnReplyOnly) {
+TEST_F(RegionManageThreads, AddWritesBackTheIdOfItsOwnReplyOnly) {
   fanout_.Reply(VQRegionManage::kAddCode, true, XmlBody(R"(<Region id="7" name="new" />)"));
   EXPECT_EQ(manager_.GetLastRegionId(), 7);
   // Pushes after the add do not change what the add writes back.
@@ -111,7 +110,7 @@ TEST_F(RegionManageTest, AddWritesBackTheIdOfItsOwnReplyOnly) {
   EXPECT_EQ(Log::ones.size(), 2u);  // the push and the update, not the adds
 }
 
-TEST_F(RegionManageTest, UpdateReplyGoesToThePushedCallback) {
+TEST_F(RegionManageThreads, UpdateReplyGoesToThePushedCallback) {
   fanout_.Reply(VQRegionManage::kUpdateCode, true, XmlBody(R"(<Region id="3" name="u"><t id="1" /></Region>)"));
   fanout_.Reply(VQRegionManage::kUpdateCode, true, XmlBody("<Other />"));
   ASSERT_EQ(Log::ones.size(), 1u);
@@ -119,7 +118,7 @@ TEST_F(RegionManageTest, UpdateReplyGoesToThePushedCallback) {
   EXPECT_EQ(Log::ones[0].ids, std::vector<int32_t>{1});
 }
 
-TEST_F(RegionManageTest, PushedListDeliversItsRegionsAndNothingStale) {
+TEST_F(RegionManageThreads, PushedListDeliversItsRegionsAndNothingStale) {
   fanout_.PushData(XmlBody(R"(<Region id="4" name="earlier"><t id="1" /></Region>)"));
   ASSERT_EQ(Log::ones.size(), 1u);
   fanout_.PushData(XmlBody("<BroadcastRegions></BroadcastRegions>"));
@@ -131,7 +130,7 @@ TEST_F(RegionManageTest, PushedListDeliversItsRegionsAndNothingStale) {
   EXPECT_EQ(Log::ones[2].id, 6);
 }
 
-TEST_F(RegionManageTest, PushedRegionStartsFromANewRecord) {
+TEST_F(RegionManageThreads, PushedRegionStartsFromANewRecord) {
   fanout_.PushData(XmlBody(R"(<Region id="4" name="first"><t id="1" /></Region>)"));
   fanout_.PushData(XmlBody(R"(<Region name="second" />)"));
   ASSERT_EQ(Log::ones.size(), 2u);
@@ -140,16 +139,16 @@ TEST_F(RegionManageTest, PushedRegionStartsFromANewRecord) {
   EXPECT_TRUE(Log::ones[1].ids.empty());
 }
 
-TEST_F(RegionManageTest, OtherPushesDeletionsAndTheDeleteReply) {
+TEST_F(RegionManageThreads, OtherPushesDeletionsAndTheDeleteReply) {
   fanout_.PushData(XmlBody(R"(<MicList><Region id="1" /></MicList>)"));
   fanout_.PushData(XmlBody(R"(<CallStrategy id="1" />)"));
   EXPECT_TRUE(Log::ones.empty());
   fanout_.Delete("BroadcastRegions", 7);
   fanout_.Delete("Region", 8);
   EXPECT_EQ(Log::deleted, std::vector<int>{7});
-  EXPECT_TRUE(fanout_.Reply(VQRegionManage::kDeleteCode, true).signalledByReceiver);
-  EXPECT_FALSE(fanout_.Reply(VQRegionManage::kAddCode, true).signalledByReceiver);
-  EXPECT_EQ(fanout_.Reply(VQRegionManage::kAddCode, false).result, kSendErrorReply);
+  EXPECT_EQ(fanout_.Reply(VQRegionManage::kDeleteCode, true), kSendOk);
+  EXPECT_EQ(fanout_.Reply(VQRegionManage::kAddCode, true), kSendOk);
+  EXPECT_EQ(fanout_.Reply(VQRegionManage::kAddCode, false), kSendErrorReply);
 }
 
 }  // namespace

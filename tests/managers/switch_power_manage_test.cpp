@@ -7,11 +7,12 @@
 #include <vector>
 
 #include "support/callback_log.h"
-#include "support/fanout.h"
+#include "support/centre_fanout.h"
 
 namespace {
 
 using Log = CallbackLog<VQSwitchPower>;
+using qwlpeer::XmlBody;
 
 // The list callback of this manager receives a list object.
 struct ListObjects {
@@ -21,16 +22,14 @@ struct ListObjects {
   static inline std::vector<std::vector<VQSwitchPower>> calls;
 };
 
-class SwitchPowerManageTest : public ::testing::Test {
+class SwitchPowerManageThreads : public CentreManagerTest<VQSwitchPowerManage> {
  protected:
   void SetUp() override {
+    CentreManagerTest::SetUp();
     Log::Reset();
     ListObjects::calls.clear();
     manager_.SetCallbacks(&ListObjects::List, &Log::Deleted, &Log::One);
-    fanout_.Add(&manager_);
   }
-  VQSwitchPowerManage manager_;
-  TestFanout fanout_;
 };
 
 TEST(SwitchPowerManageRequests, ExactTextsWithoutMemo) {
@@ -54,7 +53,7 @@ TEST(SwitchPowerManageRequests, ExactTextsWithoutMemo) {
   EXPECT_EQ(VQSwitchPowerManage::BuildUpdateRequest(7, nullptr), "");
 }
 
-TEST_F(SwitchPowerManageTest, ListReplyGivesOneListObjectInDocumentOrder) {
+TEST_F(SwitchPowerManageThreads, ListReplyGivesOneListObjectInDocumentOrder) {
   fanout_.Reply(VQSwitchPowerManage::kListCode, true,
                 XmlBody(R"(<SwitchPowerList><SwitchPower id="1" memo=")" + std::string(300, 'm') +
                         R"(" status="2" sw="1" /><SwitchPower id="2" status="6" /><SwitchPower id="3" />)"
@@ -71,7 +70,7 @@ TEST_F(SwitchPowerManageTest, ListReplyGivesOneListObjectInDocumentOrder) {
   EXPECT_EQ(devices[2].reserved, 0);
 }
 
-TEST_F(SwitchPowerManageTest, MissingListCallsNothing) {
+TEST_F(SwitchPowerManageThreads, MissingListCallsNothing) {
   fanout_.Reply(VQSwitchPowerManage::kListCode, true, XmlBody("<CapList />"));
   EXPECT_TRUE(ListObjects::calls.empty());
   fanout_.Reply(VQSwitchPowerManage::kListCode, true, XmlBody("<SwitchPowerList />"));
@@ -79,7 +78,7 @@ TEST_F(SwitchPowerManageTest, MissingListCallsNothing) {
   EXPECT_TRUE(ListObjects::calls[0].empty());
 }
 
-TEST_F(SwitchPowerManageTest, PushesDeletionsAndOwnedCodes) {
+TEST_F(SwitchPowerManageThreads, PushesDeletionsAndOwnedCodes) {
   fanout_.PushData(XmlBody(R"(<SwitchPowerList><SwitchPower id="8" /><SwitchPower id="9" /></SwitchPowerList>)"));
   ASSERT_EQ(Log::ones.size(), 2u);
   EXPECT_EQ(Log::ones[1].head.id, 9);
@@ -88,8 +87,8 @@ TEST_F(SwitchPowerManageTest, PushesDeletionsAndOwnedCodes) {
   EXPECT_EQ(Log::deleted, std::vector<int>{8});
   for (int code : {VQSwitchPowerManage::kDeleteCode, VQSwitchPowerManage::kRenameCode,
                    VQSwitchPowerManage::kUpdateCode})
-    EXPECT_TRUE(fanout_.Reply(code, true).signalledByReceiver) << code;
-  EXPECT_EQ(fanout_.Reply(VQSwitchPowerManage::kUpdateCode, false).result, kSendErrorReply);
+    EXPECT_EQ(fanout_.Reply(code, true), kSendOk) << code;
+  EXPECT_EQ(fanout_.Reply(VQSwitchPowerManage::kUpdateCode, false), kSendErrorReply);
   EXPECT_TRUE(ListObjects::calls.empty());
 }
 

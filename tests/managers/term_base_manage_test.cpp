@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "managers/region_manage.h"
-#include "support/fanout.h"
 
 namespace {
 

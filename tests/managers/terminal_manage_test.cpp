@@ -6,26 +6,25 @@
 #include <string>
 
 #include "support/callback_log.h"
-#include "support/fanout.h"
+#include "support/centre_fanout.h"
 
 namespace {
 
 using Log = CallbackLog<VQTerminal>;
+using qwlpeer::XmlBody;
 
 const char kFullTerminal[] =
     R"(<Terminal id="12" name="Hall &amp; Gate" type="3" status="5" context="ctx" volume="150" power="2")"
     R"( ip="10.0.0.7" last="-4" defaultPower="7" defaultVolumn="101" isDefault="1" taskType="26")"
     R"( taskID="900" media="a.mp3" strategy_id="41" />)";
 
-class TerminalManageTest : public ::testing::Test {
+class TerminalManageThreads : public CentreManagerTest<VQTerminalManage> {
  protected:
   void SetUp() override {
+    CentreManagerTest::SetUp();
     Log::Reset();
     manager_.SetCallbacks(&Log::List, &Log::Deleted, &Log::One);
-    fanout_.Add(&manager_);
   }
-  VQTerminalManage manager_;
-  TestFanout fanout_;
 };
 
 TEST(TerminalManageRequests, ExactTexts) {
@@ -86,7 +85,7 @@ TEST(TerminalManageRequests, RefusedTextsGiveNoRequest) {
   EXPECT_EQ(VQTerminalManage::BuildDeleteByType(1, "01\r\n", 2), "");
 }
 
-TEST_F(TerminalManageTest, ListReplyDeliversEveryFieldByItsRule) {
+TEST_F(TerminalManageThreads, ListReplyDeliversEveryFieldByItsRule) {
   fanout_.Reply(VQTerminalManage::kListCode, true, XmlBody(std::string("<TerminalList>") + kFullTerminal + "</TerminalList>"));
   ASSERT_EQ(Log::lists.size(), 1u);
   ASSERT_EQ(Log::lists[0].records.size(), 1u);
@@ -109,7 +108,7 @@ TEST_F(TerminalManageTest, ListReplyDeliversEveryFieldByItsRule) {
   EXPECT_EQ(t.strategy_id, 41);
 }
 
-TEST_F(TerminalManageTest, AbsentAttributesGiveZeroesAndNegativeVolumesStay) {
+TEST_F(TerminalManageThreads, AbsentAttributesGiveZeroesAndNegativeVolumesStay) {
   fanout_.Reply(VQTerminalManage::kListCode, true,
                 XmlBody(R"(<TerminalList><Terminal volume="-5" /><Terminal id="2" /></TerminalList>)"));
   ASSERT_EQ(Log::lists.size(), 1u);
@@ -122,7 +121,7 @@ TEST_F(TerminalManageTest, AbsentAttributesGiveZeroesAndNegativeVolumesStay) {
   EXPECT_EQ(Log::lists[0].records[1].volume, 0);
 }
 
-TEST_F(TerminalManageTest, TextsAreCutToTheirFieldsAndKeepTheirBytes) {
+TEST_F(TerminalManageThreads, TextsAreCutToTheirFieldsAndKeepTheirBytes) {
   const std::string longName(200, 'n');
   const std::string longIp(40, '1');
   const std::string gbk = "\xD6\xD0\xCE\xC4%d%s";
@@ -137,7 +136,7 @@ TEST_F(TerminalManageTest, TextsAreCutToTheirFieldsAndKeepTheirBytes) {
   EXPECT_EQ(std::string(t.media), gbk);
 }
 
-TEST_F(TerminalManageTest, MissingOrEmptyListGivesNullAndZero) {
+TEST_F(TerminalManageThreads, MissingOrEmptyListGivesNullAndZero) {
   for (const std::string& body : {XmlBody("<TerminalList></TerminalList>"), XmlBody("<Other />"), std::string()}) {
     Log::Reset();
     fanout_.Reply(VQTerminalManage::kListCode, true, body);
@@ -147,7 +146,7 @@ TEST_F(TerminalManageTest, MissingOrEmptyListGivesNullAndZero) {
   }
 }
 
-TEST_F(TerminalManageTest, PushedListCallsThePushedCallbackPerTerminal) {
+TEST_F(TerminalManageThreads, PushedListCallsThePushedCallbackPerTerminal) {
   const std::string body =
       XmlBody(R"(<TerminalList><Terminal id="1" /><Terminal id="2" /><Terminal id="3" /></TerminalList>)");
   fanout_.Reply(VQTerminalManage::kListCode, true, body);
@@ -161,47 +160,37 @@ TEST_F(TerminalManageTest, PushedListCallsThePushedCallbackPerTerminal) {
   EXPECT_EQ(Log::lists.size(), 1u);
 }
 
-TEST_F(TerminalManageTest, PushesOfOtherRootsOrWithoutDeclarationAreIgnored) {
+TEST_F(TerminalManageThreads, PushesOfOtherRootsOrWithoutDeclarationAreIgnored) {
   fanout_.PushData(R"(<TerminalList><Terminal id="1" /></TerminalList>)");
   fanout_.PushData(XmlBody(R"(<CapList><Terminal id="1" /></CapList>)"));
   fanout_.PushData(XmlBody(R"(<TerminalList></TerminalList>)"));
   EXPECT_TRUE(Log::ones.empty());
 }
 
-TEST_F(TerminalManageTest, DeletionsByTheTypeZeroOne) {
+TEST_F(TerminalManageThreads, DeletionsByTheTypeZeroOne) {
   fanout_.Delete("Terminal", 12);
   fanout_.Delete("01 ", 12);
   fanout_.Delete("01", 12);
   EXPECT_EQ(Log::deleted, std::vector<int>{12});
 }
 
-TEST_F(TerminalManageTest, OwnedCodesReleaseTheWaitAndErrorsCallNothing) {
-  for (int code = VQTerminalManage::kVolumeCode; code <= VQTerminalManage::kKeepVolumeCode; ++code) {
-    const TestFanout::ReplyOutcome ok = fanout_.Reply(code, true);
-    EXPECT_TRUE(ok.signalledByReceiver) << code;
-    EXPECT_EQ(ok.result, kSendOk);
-  }
-  for (int code = VQTerminalManage::kListCode; code <= VQTerminalManage::kKeepVolumeCode; ++code) {
-    const TestFanout::ReplyOutcome error = fanout_.Reply(code, false);
-    EXPECT_TRUE(error.signalledByReceiver) << code;
-    EXPECT_EQ(error.result, kSendErrorReply);
-  }
+TEST_F(TerminalManageThreads, OwnedCodesReleaseTheWaitAndErrorsCallNothing) {
+  for (int code = VQTerminalManage::kVolumeCode; code <= VQTerminalManage::kKeepVolumeCode; ++code)
+    EXPECT_EQ(fanout_.Reply(code, true), kSendOk) << code;
+  for (int code = VQTerminalManage::kListCode; code <= VQTerminalManage::kKeepVolumeCode; ++code)
+    EXPECT_EQ(fanout_.Reply(code, false), kSendErrorReply) << code;
   EXPECT_TRUE(Log::lists.empty());
 }
 
-TEST_F(TerminalManageTest, UpdateCodeIsNotOwnedButTheReplyStillReleasesTheWait) {
+TEST_F(TerminalManageThreads, UpdateCodeIsNotOwnedButTheReplyStillReleasesTheWait) {
   const std::string body = XmlBody(R"(<TerminalList><Terminal id="1" /></TerminalList>)");
-  const TestFanout::ReplyOutcome ok = fanout_.Reply(VQTerminalManage::kUpdateCode, true, body);
-  EXPECT_FALSE(ok.signalledByReceiver);
-  EXPECT_EQ(ok.result, kSendOk);
-  const TestFanout::ReplyOutcome error = fanout_.Reply(VQTerminalManage::kUpdateCode, false);
-  EXPECT_FALSE(error.signalledByReceiver);
-  EXPECT_EQ(error.result, kSendErrorReply);
+  EXPECT_EQ(fanout_.Reply(VQTerminalManage::kUpdateCode, true, body), kSendOk);
+  EXPECT_EQ(fanout_.Reply(VQTerminalManage::kUpdateCode, false), kSendErrorReply);
   EXPECT_TRUE(Log::lists.empty());
   EXPECT_TRUE(Log::ones.empty());
 }
 
-TEST_F(TerminalManageTest, NullCallbacksKeepTheStoredOnes) {
+TEST_F(TerminalManageThreads, NullCallbacksKeepTheStoredOnes) {
   manager_.SetCallbacks(nullptr, nullptr, nullptr);
   fanout_.Reply(VQTerminalManage::kListCode, true, XmlBody("<TerminalList />"));
   fanout_.Delete("01", 3);
@@ -209,9 +198,9 @@ TEST_F(TerminalManageTest, NullCallbacksKeepTheStoredOnes) {
   EXPECT_EQ(Log::deleted, std::vector<int>{3});
 }
 
-TEST(TerminalManageCallbacks, NothingIsCalledBeforeCallbacksAreSet) {
-  VQTerminalManage manager;
-  TestFanout fanout({&manager});
+TEST(TerminalManageNoCallbacksThreads, NothingIsCalledBeforeCallbacksAreSet) {
+  CentreFanout fanout;
+  ASSERT_TRUE(fanout.IsOnline());
   Log::Reset();
   fanout.Reply(VQTerminalManage::kListCode, true, XmlBody(R"(<TerminalList><Terminal /></TerminalList>)"));
   fanout.PushData(XmlBody(R"(<TerminalList><Terminal /></TerminalList>)"));

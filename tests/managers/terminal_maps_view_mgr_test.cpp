@@ -6,21 +6,20 @@
 #include <vector>
 
 #include "support/callback_log.h"
-#include "support/fanout.h"
+#include "support/centre_fanout.h"
 
 namespace {
 
 using Log = CallbackLog<YVTerminalMapsViewItem>;
+using qwlpeer::XmlBody;
 
-class MapsViewMgrTest : public ::testing::Test {
+class MapsViewMgrThreads : public CentreManagerTest<YVTerminalMapsViewMgr> {
  protected:
   void SetUp() override {
+    CentreManagerTest::SetUp();
     Log::Reset();
     manager_.SetCallbacks(&Log::List, &Log::One, &Log::Deleted);
-    fanout_.Add(&manager_);
   }
-  YVTerminalMapsViewMgr manager_;
-  TestFanout fanout_;
 };
 
 TEST(MapsViewMgrRequests, ExactTexts) {
@@ -38,7 +37,7 @@ TEST(MapsViewMgrRequests, ExactTexts) {
   EXPECT_EQ(YVTerminalMapsViewMgr::BuildUpdateRequest(2, nullptr), "");
 }
 
-TEST_F(MapsViewMgrTest, ListReadsSixteenBitFieldsAsTheirLowBits) {
+TEST_F(MapsViewMgrThreads, ListReadsSixteenBitFieldsAsTheirLowBits) {
   fanout_.Reply(YVTerminalMapsViewMgr::kListCode, true,
                 XmlBody(R"(<MapsItemList><MapsItem id="65537" tid="4" type="1" x="-20" y="7" />)"
                         R"(<MapsItem id="2" /><Item id="3" /></MapsItemList>)"));
@@ -53,7 +52,7 @@ TEST_F(MapsViewMgrTest, ListReadsSixteenBitFieldsAsTheirLowBits) {
   EXPECT_EQ(items[2].id, 3);
 }
 
-TEST_F(MapsViewMgrTest, EmptyOrMissingList) {
+TEST_F(MapsViewMgrThreads, EmptyOrMissingList) {
   fanout_.Reply(YVTerminalMapsViewMgr::kListCode, true, XmlBody("<MapsItemList />"));
   fanout_.Reply(YVTerminalMapsViewMgr::kListCode, true, XmlBody("<MapsItem />"));
   ASSERT_EQ(Log::lists.size(), 2u);
@@ -61,7 +60,7 @@ TEST_F(MapsViewMgrTest, EmptyOrMissingList) {
   EXPECT_TRUE(Log::lists[1].nullArray);
 }
 
-TEST_F(MapsViewMgrTest, AddReplyCallsOneItemAndSetsTheIdElseZero) {
+TEST_F(MapsViewMgrThreads, AddReplyCallsOneItemAndSetsTheIdElseZero) {
   fanout_.Reply(YVTerminalMapsViewMgr::kAddCode, true, XmlBody(R"(<MapsItem id="21" tid="3" />)"));
   EXPECT_EQ(manager_.GetLastItemId(), 21);
   ASSERT_EQ(Log::ones.size(), 1u);
@@ -73,7 +72,7 @@ TEST_F(MapsViewMgrTest, AddReplyCallsOneItemAndSetsTheIdElseZero) {
   EXPECT_EQ(Log::ones.size(), 2u);
 }
 
-TEST_F(MapsViewMgrTest, PushesDeletionsAndTheWaitedCodes) {
+TEST_F(MapsViewMgrThreads, PushesDeletionsAndTheWaitedCodes) {
   fanout_.PushData(XmlBody(R"(<MapsItemList><MapsItem id="1" /></MapsItemList>)"));
   EXPECT_TRUE(Log::ones.empty());
   fanout_.Delete("MapsItem", 8);
@@ -81,17 +80,16 @@ TEST_F(MapsViewMgrTest, PushesDeletionsAndTheWaitedCodes) {
   EXPECT_EQ(Log::deleted, std::vector<int>{9});
   // Update and delete replies are left to the reply itself.
   for (int code : {YVTerminalMapsViewMgr::kUpdateCode, YVTerminalMapsViewMgr::kDeleteCode}) {
-    const TestFanout::ReplyOutcome outcome = fanout_.Reply(code, true);
-    EXPECT_FALSE(outcome.signalledByReceiver);
-    EXPECT_EQ(outcome.result, kSendOk);
-    EXPECT_EQ(fanout_.Reply(code, false).result, kSendErrorReply);
+    EXPECT_EQ(fanout_.Reply(code, true), kSendOk);
+    EXPECT_EQ(fanout_.Reply(code, false), kSendErrorReply);
   }
-  EXPECT_TRUE(fanout_.Reply(YVTerminalMapsViewMgr::kAddCode, false).signalledByReceiver);
+  EXPECT_EQ(fanout_.Reply(YVTerminalMapsViewMgr::kAddCode, false), kSendErrorReply);
 }
 
-TEST(MapsViewMgrCallbacks, NothingIsCalledBeforeCallbacksAreSet) {
-  YVTerminalMapsViewMgr manager;
-  TestFanout fanout({&manager});
+TEST(MapsViewMgrNoCallbacksThreads, NothingIsCalledBeforeCallbacksAreSet) {
+  CentreFanout fanout;
+  ASSERT_TRUE(fanout.IsOnline());
+  const YVTerminalMapsViewMgr& manager = fanout.Manager<YVTerminalMapsViewMgr>();
   Log::Reset();
   fanout.Reply(YVTerminalMapsViewMgr::kListCode, true, XmlBody("<MapsItemList><MapsItem /></MapsItemList>"));
   fanout.Reply(YVTerminalMapsViewMgr::kAddCode, true, XmlBody("<MapsItem id=\"3\" />"));

@@ -6,7 +6,7 @@
 
 #include "managers/user_manage.h"
 #include "support/callback_log.h"
-#include "support/fanout.h"
+#include "support/centre_fanout.h"
 
 namespace {
 
@@ -21,16 +21,15 @@ struct UserCopy {
 };
 
 using Log = CallbackLog<VQUser, UserCopy>;
+using qwlpeer::XmlBody;
 
-class UserManageTest : public ::testing::Test {
+class UserManageRepliesThreads : public CentreManagerTest<VQUserManage> {
  protected:
   void SetUp() override {
+    CentreManagerTest::SetUp();
     Log::Reset();
     manager_.SetCallbacks(&Log::List, &Log::Deleted, &Log::One);
-    fanout_.Add(&manager_);
   }
-  VQUserManage manager_;
-  TestFanout fanout_;
 };
 
 TEST(UserManageRequests, ExactTexts) {
@@ -51,7 +50,7 @@ TEST(UserManageRequests, ExactTexts) {
   EXPECT_EQ(VQUserManage::BuildUpdateRequest(3, nullptr), "");
 }
 
-TEST_F(UserManageTest, ListOfSixHundredUsersArrivesWhole) {
+TEST_F(UserManageRepliesThreads, ListOfSixHundredUsersArrivesWhole) {
   std::string list = "<UserList>";
   for (int i = 0; i < 600; ++i)
     list += "<User id=\"" + std::to_string(i) + "\" name=\"u" + std::to_string(i) + "\"><TermList><t i=\"" +
@@ -67,7 +66,7 @@ TEST_F(UserManageTest, ListOfSixHundredUsersArrivesWhole) {
   EXPECT_EQ(users[600].lv, 1);
 }
 
-TEST_F(UserManageTest, EmptyListCountsZeroMissingListGivesNull) {
+TEST_F(UserManageRepliesThreads, EmptyListCountsZeroMissingListGivesNull) {
   fanout_.Reply(VQUserManage::kListCode, true, XmlBody("<UserList></UserList>"));
   fanout_.Reply(VQUserManage::kListCode, true, XmlBody("<User id=\"1\" />"));
   ASSERT_EQ(Log::lists.size(), 2u);
@@ -76,11 +75,10 @@ TEST_F(UserManageTest, EmptyListCountsZeroMissingListGivesNull) {
   EXPECT_TRUE(Log::lists[1].records.empty());
 }
 
-TEST_F(UserManageTest, AddAndUpdateRepliesCallOneUserAndSetTheLastId) {
+TEST_F(UserManageRepliesThreads, AddAndUpdateRepliesCallOneUserAndSetTheLastId) {
   EXPECT_EQ(manager_.GetLastUserId(), 0);
-  const TestFanout::ReplyOutcome add =
-      fanout_.Reply(VQUserManage::kAddCode, true, XmlBody(R"(<User id="31" name="new" pw="secret" />)"));
-  EXPECT_TRUE(add.signalledByReceiver);
+  EXPECT_EQ(fanout_.Reply(VQUserManage::kAddCode, true, XmlBody(R"(<User id="31" name="new" pw="secret" />)")),
+            kSendOk);
   EXPECT_EQ(manager_.GetLastUserId(), 31);
   fanout_.Reply(VQUserManage::kUpdateCode, true, XmlBody(R"(<User id="32" lv="250" />)"));
   EXPECT_EQ(manager_.GetLastUserId(), 32);
@@ -90,14 +88,14 @@ TEST_F(UserManageTest, AddAndUpdateRepliesCallOneUserAndSetTheLastId) {
   // A pushed user leaves the id alone; an add reply without a user gives 0.
   fanout_.PushData(XmlBody(R"(<User id="40" />)"));
   EXPECT_EQ(manager_.GetLastUserId(), 32);
-  EXPECT_EQ(fanout_.Reply(VQUserManage::kAddCode, false).result, kSendErrorReply);
+  EXPECT_EQ(fanout_.Reply(VQUserManage::kAddCode, false), kSendErrorReply);
   EXPECT_EQ(manager_.GetLastUserId(), 32);
   fanout_.Reply(VQUserManage::kAddCode, true, XmlBody("<UserList />"));
   EXPECT_EQ(manager_.GetLastUserId(), 0);
   EXPECT_EQ(Log::ones.size(), 3u);
 }
 
-TEST_F(UserManageTest, PushesOfAUserAndOfAList) {
+TEST_F(UserManageRepliesThreads, PushesOfAUserAndOfAList) {
   fanout_.PushData(XmlBody(R"(<User id="5" name="pushed"><TermList><t i="1" /><t i="2" /></TermList></User>)"));
   fanout_.PushData(XmlBody(R"(<UserList><User id="6" /></UserList>)"));  // no top-level User
   fanout_.PushData(XmlBody(R"(<Region id="7" />)"));
@@ -106,13 +104,13 @@ TEST_F(UserManageTest, PushesOfAUserAndOfAList) {
   EXPECT_EQ(Log::ones[0].terms, (std::vector<int32_t>{1, 2}));
 }
 
-TEST_F(UserManageTest, DeletionsAndTheOtherOwnedCodes) {
+TEST_F(UserManageRepliesThreads, DeletionsAndTheOtherOwnedCodes) {
   fanout_.Delete("User", 12);
   fanout_.Delete("UserList", 13);
   EXPECT_EQ(Log::deleted, std::vector<int>{12});
-  EXPECT_TRUE(fanout_.Reply(VQUserManage::kDeleteCode, true).signalledByReceiver);
-  EXPECT_TRUE(fanout_.Reply(VQUserManage::kSpareCode, true).signalledByReceiver);
-  EXPECT_FALSE(fanout_.Reply(VQUserManage::kListCode + 5, true).signalledByReceiver);
+  EXPECT_EQ(fanout_.Reply(VQUserManage::kDeleteCode, true), kSendOk);
+  EXPECT_EQ(fanout_.Reply(VQUserManage::kSpareCode, true), kSendOk);
+  EXPECT_EQ(fanout_.Reply(VQUserManage::kListCode + 5, true), kSendOk);
   EXPECT_TRUE(Log::ones.empty());
 }
 

@@ -1,21 +1,24 @@
 // The control connection on its own: settings, framing both ways, message assembly,
-// numbering, the busy rule and the bounds on what the server sends. The connection is
-// turned by hand on the test's thread; the peer answers on its own.
+// numbering, the busy rule and the bounds on what the server sends. The connection is a
+// centre that never runs: the test connects it and receives by hand on its own thread,
+// with recording managers in its table; the peer answers on its own.
 #include "net/net_manage.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "center/centre_test_util.h"
+#include "center/manage_center.h"
 #include "net/command_request.h"
 #include "net/tea_cipher.h"
 #include "peer/qwl_wire.h"
 #include "peer/test_peer.h"
 #include "platform/socket.h"
 #include "support/fake_clock.h"
-#include "support/test_connection.h"
 
 namespace {
 
@@ -25,10 +28,34 @@ using qwlpeer::TestPeer;
 
 std::string Get(int cseq, const char* data = "UserList") { return VQCommandRequest().BuildGet(cseq, data); }
 
+// A centre that keeps every message it dispatches, in order.
+class LoggingCentre : public VQManageCenter {
+ public:
+  void OnMessage(const std::string& message) override {
+    dispatched_.push_back(message);
+    VQManageCenter::OnMessage(message);
+  }
+  const std::vector<std::string>& Dispatched() const { return dispatched_; }
+
+ private:
+  std::vector<std::string> dispatched_;
+};
+
+// Receives and dispatches until `done` holds (true) or a few seconds of real time passed.
+bool ReceiveUntil(VQNetManage& c, const std::function<bool()>& done) {
+  return centretest::WaitFor(
+      [&] {
+        if (done()) return true;
+        c.ReceiveAndDispatch();
+        return done();
+      },
+      3000);
+}
+
 // --- Settings, without a server ---
 
 TEST(NetManageSettings, HostTextIsBoundedAndKept) {
-  TestConnection c;
+  VQManageCenter c;
   char host[VQNetManage::kMaxHostLength + 1];
   int port = 0;
   const std::string longest(VQNetManage::kMaxHostLength, 'a');
@@ -43,14 +70,14 @@ TEST(NetManageSettings, HostTextIsBoundedAndKept) {
 }
 
 TEST(NetManageSettings, UnresolvableHostMakesTheConnectFail) {
-  TestConnection c;
+  VQManageCenter c;
   ASSERT_EQ(c.SetServerAddress("no-such-host.invalid", 7000), 0);
   EXPECT_EQ(c.Connect(), -1);
   EXPECT_TRUE(c.IsStopped());
 }
 
 TEST(NetManageSettings, UserAndPasswordAreCutToTheirFields) {
-  TestConnection c;
+  VQManageCenter c;
   const std::string user30(30, 'u');
   const std::string password40(40, 'p');
   ASSERT_EQ(c.SetUserAndPassword(user30.c_str(), password40.c_str()), 0);
@@ -68,7 +95,7 @@ TEST(NetManageSettings, UserAndPasswordAreCutToTheirFields) {
 }
 
 TEST(NetManageSettings, TextsThatCannotStandInAHeaderLineAreRefused) {
-  TestConnection c;
+  VQManageCenter c;
   ASSERT_EQ(c.SetUserAndPassword("admin", "secret"), 0);
   EXPECT_EQ(c.SetUserAndPassword("adm\r\nPasswd: x", "secret"), -1);
   EXPECT_EQ(c.SetUserAndPassword("admin", "sec\nret"), -1);
@@ -81,7 +108,7 @@ void VQ_CALLBACK RunEndedA() {}
 void VQ_CALLBACK RunEndedB() {}
 
 TEST(NetManageSettings, RunEndedCallbackAndStopRequest) {
-  TestConnection c;
+  VQManageCenter c;
   c.SetRunEndedCallback(&RunEndedA);
   c.SetRunEndedCallback(nullptr);
   EXPECT_EQ(c.GetRunEndedCallback(), &RunEndedA);
@@ -94,7 +121,7 @@ TEST(NetManageSettings, RunEndedCallbackAndStopRequest) {
 }
 
 TEST(NetManageSettings, CurrentUserTakesOverOnlyTheSameName) {
-  TestConnection c;
+  VQManageCenter c;
   ASSERT_EQ(c.SetUserAndPassword("admin", "secret"), 0);
   VQUserRecord other;
   std::strcpy(other->name, "guest");
@@ -119,7 +146,7 @@ TEST(NetManageSettings, CurrentUserTakesOverOnlyTheSameName) {
 // --- Sending without a server ---
 
 TEST(NetManageRequests, WithoutASocketEveryPathFails) {
-  TestConnection c;
+  VQManageCenter c;
   EXPECT_EQ(c.Send(Get(1)), -1);
   EXPECT_EQ(c.SendRequest(Get(1), 3), kSendFailed);
   EXPECT_EQ(c.PostRequest(Get(2), 3), kSendFailed);
@@ -129,7 +156,7 @@ TEST(NetManageRequests, WithoutASocketEveryPathFails) {
 }
 
 TEST(NetManageRequests, AnEmptyTextIsNoRequest) {
-  TestConnection c;
+  VQManageCenter c;
   EXPECT_EQ(c.SendRequest("", 3), kSendNoRequest);
   EXPECT_EQ(c.PostRequest("", 3), kSendNoRequest);
   EXPECT_EQ(c.SendAndWait("", 3), kSendNoRequest);
@@ -137,14 +164,14 @@ TEST(NetManageRequests, AnEmptyTextIsNoRequest) {
 }
 
 TEST(NetManageRequests, NumbersStartAtOneAndAreNeverReused) {
-  TestConnection c;
+  VQManageCenter c;
   EXPECT_EQ(c.NextCSeq(), 1);
   EXPECT_EQ(c.NextCSeq(), 2);
   EXPECT_EQ(c.NextCSeq(), 3);
 }
 
 TEST(NetManageRequests, BaseCipherCopies) {
-  struct Plain : TestConnection {
+  struct Plain : VQManageCenter {
     bool Encode(const char* src, char* dst, size_t len) override { return VQNetManage::Encode(src, dst, len); }
   } c;
   char out[4] = {};
@@ -165,8 +192,8 @@ class FrameCutting : public ::testing::Test {
     return c_.UnpackFrames(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), out, used);
   }
 
-  qwlpeer::FrameCodec codec_{TestCipherKey()};
-  TestConnection c_;
+  qwlpeer::FrameCodec codec_;
+  VQManageCenter c_;
 };
 
 TEST_F(FrameCutting, CutsWholeFramesAndKeepsTheRest) {
@@ -219,17 +246,19 @@ class NetManageLoopbackThreads : public ::testing::Test {
     ASSERT_EQ(c_.SetServerAddress(peer_.Host(), peer_.Port()), 0);
     ASSERT_EQ(c_.Connect(), 0);
     ASSERT_TRUE(peer_.WaitForConnections(1, 2000));
-    c_.AddReceiver(&receiver_);
+    centretest::ManagerLog().Clear();
   }
 
-  // Turns until `count` messages were dispatched.
+  // Receives until `count` messages were dispatched.
   bool DispatchedAtLeast(size_t count) {
-    return c_.TurnUntil([&] { return c_.Dispatched().size() >= count; });
+    return ReceiveUntil(c_, [&] { return c_.Dispatched().size() >= count; });
   }
+  // What the first manager of the table received.
+  static std::vector<std::string> Received() { return centretest::EventsOf(0); }
 
-  TestPeer peer_{TestCipherKey()};
-  TestConnection c_;
-  RecordingReceiver receiver_{{3, 4}};
+  TestPeer peer_;
+  centretest::RecordingTable table_;  // before the centre, whose table it makes
+  LoggingCentre c_;
 };
 
 TEST_F(NetManageLoopbackThreads, FramingOfSplitAndMergedMessages) {
@@ -260,8 +289,8 @@ TEST_F(NetManageLoopbackThreads, BusyUntilTheReplyAndNumbersOfRefusedRequestsAre
   EXPECT_EQ(c_.PostHeartbeat(VQCommandRequest().BuildOnline(c_.NextCSeq())), kSendBusy);
 
   ASSERT_TRUE(peer_.Send(0, BuildOkReply(1)));
-  ASSERT_TRUE(c_.TurnUntil([&] { return !receiver_.Events().empty(); }));
-  EXPECT_EQ(receiver_.Events(), std::vector<std::string>{"response 3"});
+  ASSERT_TRUE(ReceiveUntil(c_, [&] { return !Received().empty(); }));
+  EXPECT_EQ(Received(), std::vector<std::string>{"response 3"});
   ASSERT_EQ(c_.PostRequest(Get(c_.NextCSeq()), 3), kSendOk);
   const auto second = peer_.WaitForMessage(1, 2000);
   ASSERT_TRUE(second);
@@ -283,7 +312,7 @@ TEST_F(NetManageLoopbackThreads, AStaleRequestIsDroppedAfterSixtySeconds) {
   // The dropped request's late reply matches nothing.
   ASSERT_TRUE(peer_.Send(0, BuildOkReply(1) + BuildOkReply(4)));
   ASSERT_TRUE(DispatchedAtLeast(2));
-  EXPECT_EQ(receiver_.Events(), std::vector<std::string>{"response 3"});
+  EXPECT_EQ(Received(), std::vector<std::string>{"response 3"});
 }
 
 TEST_F(NetManageLoopbackThreads, UnmatchedRepliesReachNoReceiver) {
@@ -292,17 +321,17 @@ TEST_F(NetManageLoopbackThreads, UnmatchedRepliesReachNoReceiver) {
   ASSERT_TRUE(peer_.Send(0, BuildOkReply(9)));
   ASSERT_TRUE(peer_.Send(0, qwlpeer::BuildErrorReply(0)));
   ASSERT_TRUE(DispatchedAtLeast(2));
-  EXPECT_TRUE(receiver_.Events().empty());
+  EXPECT_TRUE(Received().empty());
   EXPECT_EQ(c_.PostRequest(Get(c_.NextCSeq()), 3), kSendBusy);  // still pending
   ASSERT_TRUE(peer_.Send(0, qwlpeer::BuildErrorReply(1)));
   ASSERT_TRUE(DispatchedAtLeast(3));
-  EXPECT_EQ(receiver_.Events(), std::vector<std::string>{"error 4"});
+  EXPECT_EQ(Received(), std::vector<std::string>{"error 4"});
 }
 
 TEST_F(NetManageLoopbackThreads, PeerCloseDoesNotStopTheConnection) {
   ASSERT_TRUE(peer_.Close(0));
-  c_.Turn();
-  c_.Turn();
+  c_.ReceiveAndDispatch();
+  c_.ReceiveAndDispatch();
   EXPECT_FALSE(c_.IsStopped());
 }
 
@@ -321,13 +350,13 @@ TEST_F(NetManageLoopbackThreads, HostileInputStopsTheConnection) {
   };
   for (const Case& hostile : cases) {
     SCOPED_TRACE(hostile.name);
-    TestPeer peer(TestCipherKey());
-    TestConnection c;
+    TestPeer peer;
+    LoggingCentre c;
     ASSERT_EQ(c.SetServerAddress(peer.Host(), peer.Port()), 0);
     ASSERT_EQ(c.Connect(), 0);
     ASSERT_TRUE(peer.WaitForConnections(1, 2000));
     ASSERT_TRUE(hostile.send(peer));
-    EXPECT_TRUE(c.TurnUntil([&] { return c.IsStopped(); }));
+    EXPECT_TRUE(ReceiveUntil(c, [&] { return c.IsStopped(); }));
     EXPECT_LT(c.BufferedBytes(), size_t{1} << 20);
     EXPECT_TRUE(c.Dispatched().empty());
   }
@@ -339,7 +368,7 @@ TEST(NetManageWire, TheOutgoingFrameOfATwentyTwoByteText) {
   uint16_t port = 0;
   const int listener = platform::TcpListenLoopback(&port);
   ASSERT_NE(listener, platform::kNoSocket);
-  TestConnection c;
+  VQManageCenter c;
   ASSERT_EQ(c.SetServerAddress("127.0.0.1", port), 0);
   ASSERT_EQ(c.Connect(), 0);
   const int server = platform::AcceptConnection(listener, 2000);
@@ -357,7 +386,7 @@ TEST(NetManageWire, TheOutgoingFrameOfATwentyTwoByteText) {
   }
   ASSERT_EQ(wire.size(), 26u);
   EXPECT_EQ(wire.substr(0, 4), std::string("\x16\x00\x00\x00", 4));
-  TeaCipher reference(TestCipherKey(), 16, true);
+  TeaCipher reference(qwlpeer::DefaultCipherKey().c_str(), 16, true);
   std::string expected = text;
   reference.EncodePayload(reinterpret_cast<const unsigned char*>(text.data()),
                           reinterpret_cast<unsigned char*>(&expected[0]), text.size());
@@ -376,7 +405,7 @@ TEST(NetManageReplies, AnswersCarryTheRequestsCSeq) {
   uint16_t port = 0;
   const int listener = platform::TcpListenLoopback(&port);
   ASSERT_NE(listener, platform::kNoSocket);
-  TestConnection c;
+  VQManageCenter c;
   ASSERT_EQ(c.SetServerAddress("127.0.0.1", port), 0);
   EXPECT_EQ(c.SendOkReply("SET QWL/1.0\r\nCSeq: 8\r\n\r\n"), -1);  // no socket yet
   ASSERT_EQ(c.Connect(), 0);
@@ -386,7 +415,7 @@ TEST(NetManageReplies, AnswersCarryTheRequestsCSeq) {
   EXPECT_EQ(c.SendOkReply("SET QWL/1.0\r\nCSeq: 8\r\n\r\n"), 0);
   EXPECT_EQ(c.SendErrorReply("DELETE QWL/1.0\r\nCSeq: 9\r\n\r\n"), 0);
 
-  qwlpeer::FrameReader reader(qwlpeer::FrameReader::Direction::kFromClient, TestCipherKey());
+  qwlpeer::FrameReader reader(qwlpeer::FrameReader::Direction::kFromClient);
   std::vector<std::string> payloads;
   while (payloads.size() < 2 && platform::WaitReadable(server, 2000) == 1) {
     char buffer[256];

@@ -1,20 +1,22 @@
-// Synchronous requests: a host thread waits for the reply to its own request while the
-// connection's run loop turns on a thread of its own.
+// Synchronous requests: a host thread waits for the reply to its own request while a
+// centre's run loop turns on a thread of its own.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <future>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "center/centre_test_util.h"
+#include "center/manage_center.h"
 #include "net/command_request.h"
 #include "net/mgr_msg.h"
 #include "peer/qwl_wire.h"
 #include "peer/test_peer.h"
 #include "platform/clock.h"
 #include "support/fake_clock.h"
-#include "support/test_connection.h"
 
 namespace {
 
@@ -22,25 +24,34 @@ using qwlpeer::TestPeer;
 
 using Clock = std::chrono::steady_clock;
 
-// A connection that runs on its own thread, logged in, with the fake clock standing
-// still so that no heartbeat goes out unless a test moves it. The peer leaves requests
-// other than LOGIN and ONLINE unanswered until the test answers them.
+// A centre with recording managers in its table (or the factories of `replaced` at their
+// positions), whose run loop runs on a thread of the test, logged in, with the fake clock
+// standing still so that no heartbeat goes out unless a test moves it. The peer leaves
+// requests other than LOGIN and ONLINE unanswered until the test answers them. The test
+// owns the centre, so it can still read it after the run ended.
 struct Online {
-  explicit Online(FakeClock& clock) : clock(clock) {
+  explicit Online(FakeClock& clock, std::initializer_list<std::pair<int, VQManagerFactory>> replaced = {})
+      : clock(clock), table(replaced) {
     peer.SetRequestHandler([](const qwlpeer::Received&) { return std::vector<std::string>{}; });
     connection.SetServerAddress(peer.Host(), peer.Port());
     connection.SetUserAndPassword("admin", "123456");
-    connection.AddReceiver(&receiver);
   }
-  // Starts the run thread (receivers are all added by now) and waits for the login.
+  ~Online() {
+    connection.RequestStop();
+    JoinThread();
+  }
+  // Starts the run thread and waits for the login.
   bool GoOnline() {
     if (!Start()) return false;
     clock.Advance(1);  // the first LOGIN goes out now
     return WaitOnline();
   }
   bool Start() {
-    connection.StartThread();
+    run = std::thread([this] { connection.Run(); });
     return peer.WaitForConnections(1, 2000);  // the run started at the clock's second
+  }
+  void JoinThread() {
+    if (run.joinable()) run.join();
   }
   bool WaitOnline() {
     const auto end = Clock::now() + std::chrono::seconds(3);
@@ -64,9 +75,10 @@ struct Online {
   }
 
   FakeClock& clock;
-  TestPeer peer{TestCipherKey()};
-  TestConnection connection;
-  RecordingReceiver receiver{{3, 4}};
+  TestPeer peer;
+  centretest::RecordingTable table;  // before the centre, whose table it makes
+  VQManageCenter connection;
+  std::thread run;
 };
 
 bool StillWaiting(std::future<int>& result) {
@@ -109,20 +121,43 @@ TEST(NetManageWaitThreads, NoReplyWithinTwentySecondsGivesFourAndStaysBusy) {
             kSendBusy);
 }
 
+// The code of the tests' requests.
+constexpr int kRequestCode = 3;
+
+// Reports the outcome of a reply to a request at once, as managers do.
+class EarlyReporter : public centretest::RecordingManager {
+ public:
+  using RecordingManager::RecordingManager;
+  void OnResponse(int code, const std::string& body) override {
+    if (code == kRequestCode) VQMgrMsg::GetInstance()->SetReply(true, true);
+    RecordingManager::OnResponse(code, body);
+  }
+};
+
+// Takes its time over a reply to a request.
+class SlowRecorder : public centretest::RecordingManager {
+ public:
+  using RecordingManager::RecordingManager;
+  void OnResponse(int code, const std::string& body) override {
+    if (code == kRequestCode) platform::SleepMs(300);
+    RecordingManager::OnResponse(code, body);
+  }
+};
+
+constexpr int kLast = kManagerCount - 1;
+
 TEST(NetManageWaitThreads, TheWaitEndsAfterTheWholeFanOut) {
   FakeClock clock;
-  Online online(clock);
-  // An early receiver reports the outcome at once, as managers do; a later one takes its
-  // time. The waiter must see the later one's work done.
-  RecordingReceiver slow{{3}};
-  online.receiver.onResponse = [](int) { VQMgrMsg::GetInstance()->SetReply(true, true); };
-  slow.onResponse = [](int) { platform::SleepMs(300); };
-  online.connection.AddReceiver(&slow);
+  // The first manager reports the outcome at once, the last one takes its time: the
+  // waiter must see the last one's work done.
+  Online online(clock, {{0, &centretest::MakeRecorder<0, EarlyReporter>},
+                        {kLast, &centretest::MakeRecorder<kLast, SlowRecorder>}});
   ASSERT_TRUE(online.GoOnline());
-  auto result = online.Request(3);
+  auto result = online.Request(kRequestCode);
   ASSERT_TRUE(online.peer.Send(0, qwlpeer::BuildOkReply(online.LastGetCSeq())));
   ASSERT_EQ(ResultWithin(result), kSendOk);
-  EXPECT_EQ(slow.Events(), std::vector<std::string>{"response 3"});
+  // Made, then the login reply, then the request's reply.
+  EXPECT_EQ(centretest::EventsOf(kLast), (std::vector<std::string>{"made", "response 1", "response 3"}));
 }
 
 TEST(NetManageWaitThreads, AReplyReleasesOnlyItsOwnWaiterAcrossConnections) {
@@ -152,28 +187,20 @@ TEST(NetManageWaitThreads, AReplyReleasesOnlyItsOwnWaiterAcrossConnections) {
 
 TEST(NetManageWaitThreads, ALoginReplyDoesNotReleaseAHostWait) {
   FakeClock clock;
-  TestPeer peer(TestCipherKey());
-  peer.SetLoginMode(qwlpeer::LoginMode::kIgnore);
-  peer.SetRequestHandler([](const qwlpeer::Received&) { return std::vector<std::string>{}; });
-  TestConnection c;
-  c.SetServerAddress(peer.Host(), peer.Port());
-  c.StartThread();
-  ASSERT_TRUE(peer.WaitForConnections(1, 2000));
+  Online online(clock);
+  online.peer.SetLoginMode(qwlpeer::LoginMode::kIgnore);
+  ASSERT_TRUE(online.Start());
   // A host request before the first LOGIN, then the LOGIN, which skips the busy rule.
-  const int cseq = c.NextCSeq();
-  auto result = std::async(std::launch::async, [&] {
-    return c.SendAndWait(VQCommandRequest().BuildGet(cseq, "UserList"), 3);
-  });
-  ASSERT_TRUE(peer.WaitForMethod("GET", 2000));
+  auto result = online.Request(3);
+  const int cseq = online.LastGetCSeq();
+  ASSERT_GT(cseq, 0);
   clock.Advance(1);
-  const auto login = peer.WaitForMethod("LOGIN", 2000);
+  const auto login = online.peer.WaitForMethod("LOGIN", 2000);
   ASSERT_TRUE(login);
-  ASSERT_TRUE(peer.Send(0, qwlpeer::BuildOkReply(login->message.CSeq())));
-  const auto end = Clock::now() + std::chrono::seconds(3);
-  while (c.GetStatus() != kStatusOnline && Clock::now() < end) platform::SleepMs(5);
-  ASSERT_EQ(c.GetStatus(), kStatusOnline);
+  ASSERT_TRUE(online.peer.Send(0, qwlpeer::BuildOkReply(login->message.CSeq())));
+  ASSERT_TRUE(online.WaitOnline());
   EXPECT_TRUE(StillWaiting(result));
-  ASSERT_TRUE(peer.Send(0, qwlpeer::BuildOkReply(cseq)));
+  ASSERT_TRUE(online.peer.Send(0, qwlpeer::BuildOkReply(cseq)));
   EXPECT_EQ(ResultWithin(result), kSendOk);
 }
 
@@ -185,7 +212,7 @@ TEST(NetManageWaitThreads, AStopReleasesTheWait) {
   ASSERT_GT(online.LastGetCSeq(), 0);
   online.connection.RequestStop();
   EXPECT_EQ(ResultWithin(result), kSendFailed);
-  online.connection.JoinThread();
+  online.JoinThread();
   EXPECT_EQ(online.connection.GetStatus(), kStatusStopped);
   EXPECT_EQ(online.connection.SendAndWait(VQCommandRequest().BuildGet(1, "X"), 3), kSendFailed);
 }

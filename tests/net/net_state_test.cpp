@@ -1,12 +1,15 @@
-// The connection-state handlers: connect, log in, stay online. The connection is turned
-// by hand on the test's thread under a fake clock, so every 20 s and 360 s rule is
-// checked at its boundary (N s: still waiting, N + 1 s: acts).
+// The connection-state handlers: connect, log in, stay online. A centre with recording
+// managers in its table is turned by hand on the test's thread under a fake clock, so
+// every 20 s and 360 s rule is checked at its boundary (N s: still waiting, N + 1 s: acts).
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "center/centre_test_util.h"
+#include "center/manage_center.h"
 #include "net/command_request.h"
 #include "net/login_handle.h"
 #include "net/online_handle.h"
@@ -14,7 +17,6 @@
 #include "peer/test_peer.h"
 #include "platform/socket.h"
 #include "support/fake_clock.h"
-#include "support/test_connection.h"
 
 namespace {
 
@@ -56,9 +58,9 @@ TEST(LoginHandle, LoginReplyTakesOverTheUserOfTheSameName) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TestConnection connection;
+    VQManageCenter connection;
     ASSERT_EQ(connection.SetUserAndPassword("admin", "old"), 0);
-    EXPECT_EQ(connection.LoginHandler().ParseLoginReply(c.body), c.result);
+    EXPECT_EQ(connection.LoginHandler()->ParseLoginReply(c.body), c.result);
     const VQUser* current = connection.GetCurrentUser();
     EXPECT_EQ(current->id, c.id);
     EXPECT_EQ(current->termCount, c.termCount);
@@ -89,7 +91,6 @@ class ConnectionStatesThreads : public ::testing::Test {
     ASSERT_TRUE(peer_.Listening());
     ASSERT_EQ(c_.SetServerAddress(peer_.Host(), peer_.Port()), 0);
     ASSERT_EQ(c_.SetUserAndPassword("admin", "123456"), 0);
-    c_.AddReceiver(&receiver_);
   }
   void TearDown() override { platform::SetSendFailureHookForTest(nullptr); }
 
@@ -97,7 +98,7 @@ class ConnectionStatesThreads : public ::testing::Test {
   void Connect() {
     c_.Start();
     c_.Turn();
-    ASSERT_EQ(c_.Current(), &c_.LoginHandler());
+    ASSERT_EQ(c_.CurrentHandler(), c_.LoginHandler());
     ASSERT_TRUE(peer_.WaitForConnections(1, 2000));
   }
 
@@ -106,9 +107,10 @@ class ConnectionStatesThreads : public ::testing::Test {
     Connect();
     clock_.Advance(1);
     c_.Turn();
-    ASSERT_TRUE(c_.TurnUntil([&] { return c_.GetStatus() == kStatusOnline; }));
-    ASSERT_EQ(c_.Current(), &c_.OnlineHandler());
+    ASSERT_TRUE(TurnUntil([&] { return c_.GetStatus() == kStatusOnline; }));
+    ASSERT_EQ(c_.CurrentHandler(), c_.OnlineHandler());
     peer_.ClearMessages();
+    centretest::ManagerLog().Clear();  // the managers saw the login reply
   }
 
   // The messages of one method that the peer received so far, after a turn's sends
@@ -124,16 +126,20 @@ class ConnectionStatesThreads : public ::testing::Test {
     c_.Turn();
   }
 
+  bool TurnUntil(const std::function<bool()>& done) { return centretest::TurnUntil(c_, done); }
+  // What the first manager of the table received since the login.
+  static std::vector<std::string> Received() { return centretest::EventsOf(0); }
+
   static int64_t Second(const qwlpeer::Received& r) { return r.arrivalUs / 1000000; }
 
   FakeClock clock_{kStart};
-  TestPeer peer_{TestCipherKey()};
-  TestConnection c_;
-  RecordingReceiver receiver_{{2, 3}};
+  TestPeer peer_;
+  centretest::RecordingTable table_;  // before the centre, whose table it makes
+  VQManageCenter c_;
 };
 
 TEST_F(ConnectionStatesThreads, AFailedConnectStops) {
-  TestConnection c;
+  VQManageCenter c;
   uint16_t port = 0;
   const int listener = platform::TcpListenLoopback(&port);
   platform::CloseSocket(listener);  // nobody listens there now
@@ -141,7 +147,7 @@ TEST_F(ConnectionStatesThreads, AFailedConnectStops) {
   c.Start();
   c.Turn();
   EXPECT_TRUE(c.IsStopped());
-  EXPECT_EQ(c.Current(), &c.InitHandler());
+  EXPECT_EQ(c.CurrentHandler(), c.InitHandler());
 }
 
 TEST_F(ConnectionStatesThreads, LoginGoesOutOnceTheStartSecondHasPassed) {
@@ -152,9 +158,9 @@ TEST_F(ConnectionStatesThreads, LoginGoesOutOnceTheStartSecondHasPassed) {
   const auto logins = Sent("LOGIN");
   ASSERT_EQ(logins.size(), 1u);
   EXPECT_EQ(logins[0].message.raw, "LOGIN QWL/1.0\r\nCSeq: 1\r\nUser: admin\r\nPasswd: 123456\r\n\r\n");
-  ASSERT_TRUE(c_.TurnUntil([&] { return c_.GetStatus() == kStatusOnline; }));
-  EXPECT_EQ(c_.LoginHandler().GetLoginCode(), kLoginAccepted);
-  EXPECT_EQ(c_.Current(), &c_.OnlineHandler());
+  ASSERT_TRUE(TurnUntil([&] { return c_.GetStatus() == kStatusOnline; }));
+  EXPECT_EQ(c_.LoginHandler()->GetLoginCode(), kLoginAccepted);
+  EXPECT_EQ(c_.CurrentHandler(), c_.OnlineHandler());
 }
 
 TEST_F(ConnectionStatesThreads, TalkbackLoginText) {
@@ -175,7 +181,7 @@ TEST_F(ConnectionStatesThreads, AcceptedLoginWithABodyRefreshesTheCurrentUser) {
                                       "<Captures /><Mics><t i=\"8\" /></Mics><Fires /></User></Login>"));
   Connect();
   TurnAt(kStart + 1);
-  ASSERT_TRUE(c_.TurnUntil([&] { return c_.GetStatus() == kStatusOnline; }));
+  ASSERT_TRUE(TurnUntil([&] { return c_.GetStatus() == kStatusOnline; }));
   const VQUser* user = c_.GetCurrentUser();
   EXPECT_EQ(user->id, 42);
   EXPECT_EQ(user->lv, 7);
@@ -189,9 +195,9 @@ TEST_F(ConnectionStatesThreads, RefusedLoginRepeatsEveryTwentySecondsAndStopsAt3
   peer_.SetLoginMode(LoginMode::kRefuse);
   Connect();
   TurnAt(kStart + 1);
-  ASSERT_TRUE(c_.TurnUntil([&] { return c_.LoginHandler().GetLoginCode() == kLoginRefused; }));
+  ASSERT_TRUE(TurnUntil([&] { return c_.LoginHandler()->GetLoginCode() == kLoginRefused; }));
   EXPECT_EQ(c_.GetStatus(), kStatusConnecting);
-  EXPECT_EQ(c_.Current(), &c_.LoginHandler());
+  EXPECT_EQ(c_.CurrentHandler(), c_.LoginHandler());
 
   TurnAt(kStart + 21);  // 20 s after the refused one: not yet
   EXPECT_EQ(Sent("LOGIN").size(), 1u);
@@ -211,11 +217,11 @@ TEST_F(ConnectionStatesThreads, ALaterAcceptedLoginEndsTheRepetition) {
   peer_.SetLoginMode(LoginMode::kRefuse);
   Connect();
   TurnAt(kStart + 1);
-  ASSERT_TRUE(c_.TurnUntil([&] { return c_.LoginHandler().GetLoginCode() == kLoginRefused; }));
+  ASSERT_TRUE(TurnUntil([&] { return c_.LoginHandler()->GetLoginCode() == kLoginRefused; }));
   peer_.SetLoginMode(LoginMode::kAccept);
   TurnAt(kStart + 22);
-  ASSERT_TRUE(c_.TurnUntil([&] { return c_.GetStatus() == kStatusOnline; }));
-  EXPECT_EQ(c_.LoginHandler().GetLoginCode(), kLoginAccepted);
+  ASSERT_TRUE(TurnUntil([&] { return c_.GetStatus() == kStatusOnline; }));
+  EXPECT_EQ(c_.LoginHandler()->GetLoginCode(), kLoginAccepted);
   TurnAt(kStart + 361);  // the online handler's idle limit counts from the acceptance
   EXPECT_FALSE(c_.IsStopped());
 }
@@ -225,9 +231,9 @@ TEST_F(ConnectionStatesThreads, HeartbeatCadence) {
   c_.Turn();
   EXPECT_TRUE(Sent("ONLINE").empty());
   TurnAt(kStart + 2);
-  ASSERT_TRUE(c_.TurnUntil([&] { return Sent("ONLINE").size() == 1; }));
-  ASSERT_TRUE(c_.TurnUntil([&] { return receiver_.Events().size() == 1; }));
-  EXPECT_EQ(receiver_.Events(), std::vector<std::string>{"response 2"});  // the managers see it too
+  ASSERT_TRUE(TurnUntil([&] { return Sent("ONLINE").size() == 1; }));
+  ASSERT_TRUE(TurnUntil([&] { return Received().size() == 1; }));
+  EXPECT_EQ(Received(), std::vector<std::string>{"response 2"});  // the managers see it too
   TurnAt(kStart + 22);
   EXPECT_EQ(Sent("ONLINE").size(), 1u);
   TurnAt(kStart + 23);
@@ -243,10 +249,10 @@ TEST_F(ConnectionStatesThreads, HeartbeatIsSkippedWhileAHostRequestIsPending) {
   ASSERT_EQ(c_.PostRequest(VQCommandRequest().BuildGet(c_.NextCSeq(), "UserList"), 3), kSendOk);
   TurnAt(kStart + 2);
   EXPECT_TRUE(Sent("ONLINE").empty());
-  EXPECT_EQ(c_.OnlineHandler().GetFailureCount(), 0);
+  EXPECT_EQ(c_.OnlineHandler()->GetFailureCount(), 0);
 
   ASSERT_TRUE(peer_.Send(0, qwlpeer::BuildOkReply(2)));
-  ASSERT_TRUE(c_.TurnUntil([&] { return receiver_.Events() == std::vector<std::string>{"response 3"}; }));
+  ASSERT_TRUE(TurnUntil([&] { return Received() == std::vector<std::string>{"response 3"}; }));
   TurnAt(kStart + 22);  // 20 s after the skip
   EXPECT_TRUE(Sent("ONLINE").empty());
   TurnAt(kStart + 23);
@@ -263,19 +269,19 @@ TEST_F(ConnectionStatesThreads, FiftyOneFailedHeartbeatsInARowStop) {
   clock_.SetSeconds(kStart + 2);
 
   failing = true;
-  for (int i = 0; i < 30; ++i) c_.OnlineHandler().Tick();
-  EXPECT_EQ(c_.OnlineHandler().GetFailureCount(), 30);
+  for (int i = 0; i < 30; ++i) c_.OnlineHandler()->Tick();
+  EXPECT_EQ(c_.OnlineHandler()->GetFailureCount(), 30);
   failing = false;  // one heartbeat gets through and is answered
-  c_.OnlineHandler().Tick();
-  EXPECT_EQ(c_.OnlineHandler().GetFailureCount(), 0);
-  ASSERT_TRUE(c_.TurnUntil([&] { return !receiver_.Events().empty(); }));
+  c_.OnlineHandler()->Tick();
+  EXPECT_EQ(c_.OnlineHandler()->GetFailureCount(), 0);
+  ASSERT_TRUE(TurnUntil([&] { return !Received().empty(); }));
 
   failing = true;
   clock_.SetSeconds(kStart + 30);
-  for (int i = 0; i < 50; ++i) c_.OnlineHandler().Tick();
-  EXPECT_EQ(c_.OnlineHandler().GetFailureCount(), 50);
+  for (int i = 0; i < 50; ++i) c_.OnlineHandler()->Tick();
+  EXPECT_EQ(c_.OnlineHandler()->GetFailureCount(), 50);
   EXPECT_FALSE(c_.IsStopped());
-  c_.OnlineHandler().Tick();
+  c_.OnlineHandler()->Tick();
   EXPECT_TRUE(c_.IsStopped());
 }
 
@@ -283,11 +289,11 @@ TEST_F(ConnectionStatesThreads, AnErrorReplyToAHeartbeatIsNoSignOfLife) {
   peer_.SetOnlineMode(OnlineMode::kError);
   GoOnline();  // the idle limit counts from the acceptance at kStart + 1
   TurnAt(kStart + 2);
-  ASSERT_TRUE(c_.TurnUntil([&] { return !receiver_.Events().empty(); }));
-  EXPECT_EQ(receiver_.Events(), std::vector<std::string>{"error 2"});
-  EXPECT_EQ(c_.OnlineHandler().GetFailureCount(), 0);
+  ASSERT_TRUE(TurnUntil([&] { return !Received().empty(); }));
+  EXPECT_EQ(Received(), std::vector<std::string>{"error 2"});
+  EXPECT_EQ(c_.OnlineHandler()->GetFailureCount(), 0);
   TurnAt(kStart + 361);  // a heartbeat goes out and is refused again
-  ASSERT_TRUE(c_.TurnUntil([&] { return receiver_.Events().size() == 2; }));
+  ASSERT_TRUE(TurnUntil([&] { return Received().size() == 2; }));
   EXPECT_FALSE(c_.IsStopped());
   TurnAt(kStart + 362);
   EXPECT_TRUE(c_.IsStopped());
@@ -296,7 +302,7 @@ TEST_F(ConnectionStatesThreads, AnErrorReplyToAHeartbeatIsNoSignOfLife) {
 TEST_F(ConnectionStatesThreads, AnAnsweredHeartbeatIsTheLastSignOfLife) {
   GoOnline();
   TurnAt(kStart + 2);
-  ASSERT_TRUE(c_.TurnUntil([&] { return receiver_.Events() == std::vector<std::string>{"response 2"}; }));
+  ASSERT_TRUE(TurnUntil([&] { return Received() == std::vector<std::string>{"response 2"}; }));
   peer_.SetOnlineMode(OnlineMode::kIgnore);  // from now on the server is silent
   TurnAt(kStart + 362);                      // 360 s after the answer
   EXPECT_FALSE(c_.IsStopped());

@@ -1,0 +1,163 @@
+// What the managers of one kind of server record share: terminals, captures, switches,
+// regions, users, map items, call strategies, and every later kind that is listed and
+// pushed the same way.
+//
+// Such a manager keeps two host callbacks, one for a whole list and one for a single
+// record, set together with the deleted-item callback, and reads every reply and push
+// through its record's table (record_xml.h). A reply or a push reaches the host in one
+// of a few ways, each one function here:
+//
+//   a list reply                     TellList      the list callback once, with every row
+//   a pushed list                    TellEachRow   the record callback once per row, in order
+//   a reply or push of one record    TellRecordIn  the record callback with that record
+//   the reply to an add              KeepAddedId   the id the centre writes into the host's
+//                                                  record (KeepAndTellAdded: and the record
+//                                                  callback hears of the record)
+//   any other owned reply            ReplyArrived  the reply slot hears that it arrived
+//
+// A manager derives from VQRecordManage<Record, ListCallback, RecordCallback>, hands its
+// record table to the constructor, and keeps in its own file what is its own: its table
+// position, codes, Data and tag texts, the requests it sends (each one of
+// VQTermBaseManage's forms), and which reply or push goes where. A kind that is listed,
+// added, updated and deleted with one request each hands its replies to
+// OnListAddUpdateDeleteReply. Examples: terminal_manage.cpp (a list, list pushes and
+// owned replies that tell nothing), region_manage.cpp (list, add, update and delete),
+// captrue_manage.cpp and switch_power_manage.cpp (list replies of a form of their own).
+//
+// The callbacks are set by host threads and read by the run thread; everything else runs
+// on the run thread, inside the dispatch of one message.
+#pragma once
+
+#include <atomic>
+#include <string>
+
+#include <tinyxml.h>
+
+#include "managercenter.h"
+#include "managers/record_xml.h"
+#include "managers/term_base_manage.h"
+#include "net/base_mgr.h"
+#include "net/mgr_msg.h"
+
+// A host callback slot: set by host threads, read by the run thread.
+template <class Callback>
+using VQCallbackSlot = std::atomic<Callback>;
+
+// The setters' rule: a non-null callback replaces the stored one, null keeps it.
+template <class Callback>
+void KeepUnlessNull(VQCallbackSlot<Callback>& slot, Callback callback) {
+  if (callback) slot.store(callback);
+}
+
+template <class Record, class ListCallback, class RecordCallback>
+class VQRecordManage : public VQTermBaseManage, public VQBaseMgr {
+ public:
+  // Null keeps the stored callback.
+  void SetCallbacks(ListCallback list, VQDeletedItemCallback deleted, RecordCallback one) {
+    KeepUnlessNull(list_, list);
+    if (deleted) SetDeletedItemCallback(deleted);
+    KeepUnlessNull(one_, one);
+  }
+
+  // A deletion of this kind needs nothing before the deleted-item callback.
+  void OnItemDeleted(int) override {}
+
+ protected:
+  using Owned = xml::OwnedRecord<Record>;
+
+  // The codes of a kind that is listed, added, updated and deleted with one request each.
+  struct ListAddUpdateDeleteCodes {
+    int list;
+    int add;
+    int update;
+    int remove;
+  };
+
+  // `record` describes the record; its element is the one that carries a single record
+  // in replies and pushes.
+  explicit VQRecordManage(const xml::RecordDesc& record) : record_(record) {}
+
+  // The rows of the top-level element `list` of `body` (every child element for a null
+  // `row`); an array never made when the body has no such element.
+  xml::RecordArray<Record> ReadList(const std::string& body, const char* list, const char* row = nullptr) const {
+    return xml::ReadListDocument<Record>(record_, body, list, row);
+  }
+
+  // The stored list callback, for a kind whose list reply has a form of its own.
+  ListCallback GetListCallback() const { return list_.load(); }
+
+  // The list callback with every row, and with null for a list of none or no list at all.
+  void TellList(xml::RecordArray<Record> rows) const {
+    if (ListCallback list = list_.load()) list(rows.size() > 0 ? rows.data() : nullptr, rows.size());
+  }
+
+  // The record callback once for each row of the top-level element `list` of `doc`.
+  void TellEachRow(const TiXmlDocument& doc, const char* list, const char* row = nullptr) const {
+    xml::RecordArray<Record> rows = xml::ReadRows<Record>(record_, xml::TopLevel(doc, list), row);
+    if (RecordCallback one = one_.load())
+      for (const Record& record : rows) one(&record);
+  }
+
+  // The record callback with `record`, when it is set.
+  void TellRecord(const Record& record) const {
+    if (RecordCallback one = one_.load()) one(&record);
+  }
+
+  // The record callback with the record of the top-level record element, read into a new
+  // record; nothing when there is no such element.
+  void TellRecordIn(const TiXmlDocument& doc) const {
+    Owned record(record_);
+    if (xml::ReadRecordDocument(doc, record_.element, record)) TellRecord(record.Get());
+  }
+  void TellRecordIn(const std::string& body) const {
+    TiXmlDocument doc;
+    xml::Parse(doc, body);
+    TellRecordIn(doc);
+  }
+
+  // The reply to an add: keeps the id of the record it carries, 0 when it carries none.
+  void KeepAddedId(const std::string& body) {
+    Owned added(record_);
+    ReadAdded(body, added);
+  }
+  // The same, and the record callback hears of the record it carries.
+  void KeepAndTellAdded(const std::string& body) {
+    Owned added(record_);
+    if (ReadAdded(body, added)) TellRecord(added.Get());
+  }
+  // The id that the last add's reply carried, 0 when it carried none.
+  int LastAddedId() const { return lastAddedId_.load(); }
+
+  // An owned reply that tells the host nothing: the reply slot hears that it arrived.
+  static void ReplyArrived() { VQMgrMsg::GetInstance()->SetReply(true, true); }
+
+  // The replies of a list/add/update/delete kind: the list (rows `row` of the top-level
+  // `list`) to the list callback, the id of the add's own record kept, the updated record
+  // to the record callback, the delete to the reply slot. Other codes do nothing.
+  void OnListAddUpdateDeleteReply(int code, const std::string& body, const ListAddUpdateDeleteCodes& codes,
+                                  const char* list, const char* row = nullptr) {
+    if (code == codes.list) {
+      TellList(ReadList(body, list, row));
+    } else if (code == codes.add) {
+      KeepAddedId(body);
+    } else if (code == codes.update) {
+      TellRecordIn(body);
+    } else if (code == codes.remove) {
+      ReplyArrived();
+    }
+  }
+
+ private:
+  // Reads the record of the add's reply into `added` and keeps its id; false when the
+  // reply carries none.
+  bool ReadAdded(const std::string& body, Owned& added) {
+    const bool carried = xml::ReadRecordDocument(body, record_.element, added);
+    lastAddedId_ = carried ? static_cast<int>(added->id) : 0;
+    return carried;
+  }
+
+  const xml::RecordDesc& record_;
+  VQCallbackSlot<ListCallback> list_{nullptr};
+  VQCallbackSlot<RecordCallback> one_{nullptr};
+  std::atomic<int> lastAddedId_{0};
+};

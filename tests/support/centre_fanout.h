@@ -1,0 +1,70 @@
+// A manage centre online against the test peer on a fake clock, for tests that drive the
+// managers of its table through the centre's own dispatch: every reply, push and deletion
+// travels from the peer over the socket, through the run loop and the fan-out to all the
+// managers, and reaches the host callbacks on the run thread.
+//
+// Each operation returns once the centre has dispatched what it caused, so a test reads
+// what its callbacks received without waiting: a reply answers a synchronous request,
+// which returns only after the whole fan-out of its reply; a push or deletion is followed
+// by such a request as a barrier, since messages are dispatched in arrival order.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+
+#include "center/manage_center.h"
+#include "peer/test_peer.h"
+#include "support/fake_clock.h"
+
+class CentreFanout {
+ public:
+  // Runs a centre with the real manager table and waits (a few seconds at most, in real
+  // time) until its login is accepted.
+  CentreFanout();
+  // Stops the centre, waits until its run thread has deleted it, and restores the clock.
+  ~CentreFanout();
+  CentreFanout(const CentreFanout&) = delete;
+  CentreFanout& operator=(const CentreFanout&) = delete;
+
+  // False when the centre did not come online; the operations then give kSendFailed.
+  bool IsOnline() const { return online_; }
+
+  // The centre's own manager of that class, at its position in the table.
+  template <class M>
+  M& Manager() const {
+    M* manager = centre_ ? centre_->Managers().Get<M>(M::kTableIndex) : nullptr;
+    if (!manager) throw std::logic_error("the centre's table holds no such manager");
+    return *manager;
+  }
+
+  // A synchronous request of `code`, answered by the peer with "QWL/1.0 200 OK" (ok) or
+  // "QWL/1.0 400 Error" and `body`: what the request returns (kSendOk, kSendErrorReply).
+  int Reply(int code, bool ok, const std::string& body = std::string());
+  // A "SET" push from the peer, with a Data header when `data` is not empty.
+  void Push(const std::string& data, const std::string& body);
+  void PushData(const std::string& body) { Push(std::string(), body); }
+  // A "DELETE" push from the peer with its Type and Id.
+  void Delete(const std::string& type, int id);
+
+ private:
+  // A request whose code no receiver owns, answered 200: everything the peer sent before
+  // its reply has been dispatched when it returns.
+  void Barrier();
+
+  FakeClock clock_;
+  qwlpeer::TestPeer peer_;
+  VQManageCenter* centre_ = nullptr;  // its run thread deletes it
+  bool online_ = false;
+};
+
+// A test of one manager of the centre's table: the centre online, the manager at hand.
+template <class M>
+class CentreManagerTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(fanout_.IsOnline()); }
+
+  CentreFanout fanout_;
+  M& manager_ = fanout_.Manager<M>();
+};
