@@ -1,7 +1,7 @@
 // A manage centre that is never run, fed the server's bytes as its run loop would feed
 // them: the wire bytes arrive in receive steps, whole frames are cut and deciphered
 // (UnpackFrames), their text is assembled into messages (OnData) and each message is
-// dispatched (OnMessage) to the login handler and the real managers of the table.
+// dispatched (OnMessage) to the login handler and the managers of the table.
 //
 // Without a socket no request is pending, so a reply matches none. The centre therefore
 // hands every reply to its receivers the way a matched one reaches them: inside a

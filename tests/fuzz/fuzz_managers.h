@@ -1,13 +1,12 @@
-// What the fuzz harnesses of the server's input share: the real managers in a centre's
-// table, host callbacks that read every byte of every record they are handed (so that a
-// read past an array or a field shows under AddressSanitizer), and the request codes that
-// some receiver owns.
+// What the fuzz harnesses of the server's input share: host callbacks for the managers of
+// a centre's table that read every byte of every record they are handed (so that a read
+// past an array or a field shows under AddressSanitizer), and the request codes that some
+// receiver owns.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <vector>
 
 #include "center/manage_center.h"
@@ -91,31 +90,6 @@ inline void VQ_CALLBACK SwitchPowerList(const VQSwitchPowerList* list) {
 }
 
 inline void VQ_CALLBACK Deleted(int id) { g_sink = g_sink + static_cast<unsigned>(id); }
-
-template <class Manager>
-std::unique_ptr<VQBaseMgr> Make(VQManageCenter&) {
-  return std::make_unique<Manager>();
-}
-
-// The centre's default table with every manager that exists filled in where the default
-// still leaves its position empty.
-inline const VQManagerFactories& RealManagerFactories() {
-  static const VQManagerFactories factories = [] {
-    VQManagerFactories f = DefaultManagerFactories();
-    auto fill = [&f](int index, VQManagerFactory make) {
-      if (!f[index]) f[index] = make;
-    };
-    fill(VQTerminalManage::kTableIndex, &Make<VQTerminalManage>);
-    fill(VQCaptrueManage::kTableIndex, &Make<VQCaptrueManage>);
-    fill(VQRegionManage::kTableIndex, &Make<VQRegionManage>);
-    fill(VQSwitchPowerManage::kTableIndex, &Make<VQSwitchPowerManage>);
-    fill(VQUserManage::kTableIndex, &Make<VQUserManage>);
-    fill(YVTerminalMapsViewMgr::kTableIndex, &Make<YVTerminalMapsViewMgr>);
-    fill(YVCallStrategyMgr::kTableIndex, &Make<YVCallStrategyMgr>);
-    return f;
-  }();
-  return factories;
-}
 
 // Every manager of the table that takes host callbacks gets the touching ones.
 inline void SetTouchingCallbacks(const VQManagerTable& table) {

@@ -20,11 +20,6 @@ constexpr size_t kMostPerStep = 1500;
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  SetManagerFactoriesForTest(&fuzz::RealManagerFactories());
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   fuzz::Sizes sizes(data[0]);

@@ -17,11 +17,6 @@ constexpr size_t kMostPerStep = 300;
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  SetManagerFactoriesForTest(&fuzz::RealManagerFactories());
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   const std::string wire(reinterpret_cast<const char*>(data) + 1, size - 1);

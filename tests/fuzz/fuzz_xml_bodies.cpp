@@ -64,11 +64,6 @@ struct Receivers {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  SetManagerFactoriesForTest(&fuzz::RealManagerFactories());
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static Receivers receivers;
   const std::string body =
