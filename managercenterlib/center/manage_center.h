@@ -86,6 +86,8 @@ class VQManageCenter : public VQNetManage {
 
  private:
   static void RunThreadBody(void* centre);
+  // OnMessage without its guard: parse, classify, hand on.
+  void Dispatch(const std::string& message);
   // The current handler as a receiver of replies, null when it receives none.
   VQBaseMgr* CurrentReceiver() const;
 

@@ -1,5 +1,8 @@
 // The run thread of a centre, its run loop, and the dispatch of every received message.
 #include "center/manage_center.h"
+
+#include <exception>
+
 #include "net/handle_registry.h"
 #include "net/mgr_msg.h"
 #include "net/server_request.h"
@@ -59,6 +62,15 @@ void VQManageCenter::Run() {
 }
 
 void VQManageCenter::OnMessage(const std::string& message) {
+  // A message that cannot be handled (memory ran out over a huge body) is dropped; the
+  // run loop, and the centre, go on with the next one.
+  try {
+    Dispatch(message);
+  } catch (const std::exception&) {
+  }
+}
+
+void VQManageCenter::Dispatch(const std::string& message) {
   VQServerRequest& parser = GetParser();
   parser.Parse(message);
   switch (GetMessageKind(message)) {

@@ -366,10 +366,15 @@ int VQNetManage::OnReply(int cseq, bool ok) {
   }
   // Outside the connection lock: no receiver runs under it.
   bool replyOk = ok;
-  {
+  try {
     VQMgrMsg::DispatchScope scope;
     OnReplyForCode(request.code, ok);
     if (scope.Arrived()) replyOk = scope.Ok();
+  } catch (...) {
+    // The fan-out could not finish (memory ran out over a huge body): the waiting request
+    // fails instead of waiting for ever, and the caller drops the message.
+    if (waiter) CompleteWaiter(*waiter, kSendFailed);
+    throw;
   }
   if (waiter) CompleteWaiter(*waiter, replyOk ? kSendOk : kSendErrorReply);
   return 0;

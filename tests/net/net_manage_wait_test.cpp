@@ -218,3 +218,37 @@ TEST(NetManageWaitThreads, AStopReleasesTheWait) {
 }
 
 }  // namespace
+
+// Runs out of memory over the replies to requests of `kRequestCode` and over every push,
+// as a reader would over a huge body.
+class ExhaustedReader : public centretest::RecordingManager {
+ public:
+  using RecordingManager::RecordingManager;
+  void OnResponse(int code, const std::string& body) override {
+    RecordingManager::OnResponse(code, body);
+    if (code == kRequestCode) throw std::bad_alloc();
+  }
+  void OnPushData(const std::string& body) override {
+    RecordingManager::OnPushData(body);
+    throw std::bad_alloc();
+  }
+};
+
+TEST(NetManageWaitThreads, AReplyThatCannotBeHandledFailsItsWaitAndTheCentreGoesOn) {
+  FakeClock clock;
+  Online online(clock, {{0, &centretest::MakeRecorder<0, ExhaustedReader>}});
+  ASSERT_TRUE(online.GoOnline());
+
+  auto failed = online.Request(kRequestCode);
+  ASSERT_TRUE(online.peer.Send(0, qwlpeer::BuildOkReply(online.LastGetCSeq())));
+  EXPECT_EQ(ResultWithin(failed), kSendFailed) << "the waiter must not wait for ever";
+
+  // A push that cannot be handled is dropped; the messages behind it are dispatched.
+  ASSERT_TRUE(online.peer.Send(0, qwlpeer::BuildPush("SET", {}, qwlpeer::XmlBody("<TerminalList />"))));
+  online.peer.ClearMessages();
+  auto next = online.Request(kRequestCode + 1);
+  ASSERT_TRUE(online.peer.Send(0, qwlpeer::BuildOkReply(online.LastGetCSeq())));
+  EXPECT_EQ(ResultWithin(next), kSendOk);
+  EXPECT_EQ(online.connection.GetStatus(), kStatusOnline);
+  EXPECT_EQ(centretest::ManagerLog().Matching("0 pushdata").size(), 1u);
+}
