@@ -61,8 +61,10 @@ VQ_STATIC_ASSERT(offsetof(VQUser, fireCount) == (sizeof(void*) == 8 ? 400 : 372)
 VQ_STATIC_ASSERT(sizeof(VQUser) == (sizeof(void*) == 8 ? 408 : 376), VQUser_size)
 
 /* ---- Records of the terminal-like managers, and their callbacks ----------------------
- * A list callback receives the first of an array of records and their number (a null
- * array and 0 when the reply held no list); the others receive one record. */
+ * A list callback receives the first of an array of records and their number: a null
+ * array and 0 when the reply held no list, and also for an empty list of terminals,
+ * regions, call strategies, map items and switch-power devices; an empty list of
+ * captures or users comes as a non-null array and 0. The others receive one record. */
 
 /* Told the id of a record that the server deleted, by every manager whose kind it is. */
 typedef void(VQ_CALLBACK* VQDeletedItemCallback)(int id);

@@ -43,6 +43,8 @@ void VQRegionManage::OnResponse(int code, const std::string& body) {
   OnListAddUpdateDeleteReply(code, body, {kListCode, kAddCode, kUpdateCode, kDeleteCode}, kData, "Region");
 }
 
+// Every pushed region is read into a new zeroed record: no field of an earlier push or
+// reply, the id of an add included, can reach the host with it.
 void VQRegionManage::OnPushData(const std::string& body) {
   TiXmlDocument doc;
   const VQMsgCheckType root = VQMsgCheck::CheckMsgType(body, doc);

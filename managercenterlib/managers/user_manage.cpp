@@ -42,7 +42,9 @@ void VQUserManage::OnResponse(int code, const std::string& body) {
   if (IsMyId(code) != 0) return;
   if (code == kListCode) {
     // Every child element of the list is a user, whatever its name; all of them arrive.
-    TellList(ReadList(body, "UserList"));
+    // An empty list comes as an array of none, a missing one as null.
+    xml::RecordArray<VQUser> users = ReadList(body, "UserList");
+    if (VQUserListCallback list = GetListCallback()) list(users.data(), users.size());
     return;
   }
   if (code == kAddCode || code == kUpdateCode) KeepAndTellAdded(body);

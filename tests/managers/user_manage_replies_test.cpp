@@ -71,6 +71,7 @@ TEST_F(UserManageRepliesThreads, EmptyListCountsZeroMissingListGivesNull) {
   fanout_.Reply(VQUserManage::kListCode, true, XmlBody("<User id=\"1\" />"));
   ASSERT_EQ(Log::lists.size(), 2u);
   EXPECT_TRUE(Log::lists[0].records.empty());
+  EXPECT_FALSE(Log::lists[0].nullArray) << "an empty list is an array of none, not a missing list";
   EXPECT_TRUE(Log::lists[1].nullArray);
   EXPECT_TRUE(Log::lists[1].records.empty());
 }
