@@ -151,31 +151,26 @@ struct Field {
   constexpr Field AnyRowName() const { Field f = *this; f.anyRowName = true; return f; }
 };
 
-constexpr Field Int(const char* name, FieldRef at) {
-  Require(at.storage == Storage::kInt32, "an int field needs an int32 member");
+// A number of `kind` in a member stored as `storage`; `what` says why the build stopped.
+constexpr Field Number(const char* name, FieldRef at, Kind kind, Storage storage, const char* what) {
+  Require(at.storage == storage, what);
   Field f;
   f.name = name;
-  f.kind = Kind::kInt;
+  f.kind = kind;
   f.at = at;
   return f;
+}
+
+constexpr Field Int(const char* name, FieldRef at) {
+  return Number(name, at, Kind::kInt, Storage::kInt32, "an int field needs an int32 member");
 }
 
 constexpr Field Flag(const char* name, FieldRef at) {
-  Require(at.storage == Storage::kUInt8, "a flag needs a byte member");
-  Field f;
-  f.name = name;
-  f.kind = Kind::kFlag;
-  f.at = at;
-  return f;
+  return Number(name, at, Kind::kFlag, Storage::kUInt8, "a flag needs a byte member");
 }
 
 constexpr Field UInt16(const char* name, FieldRef at) {
-  Require(at.storage == Storage::kUInt16, "a 16-bit field needs a uint16 member");
-  Field f;
-  f.name = name;
-  f.kind = Kind::kUInt16;
-  f.at = at;
-  return f;
+  return Number(name, at, Kind::kUInt16, Storage::kUInt16, "a 16-bit field needs a uint16 member");
 }
 
 // A text of at most `capacity` bytes; 0 means the array's size less one.
