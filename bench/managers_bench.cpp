@@ -11,7 +11,7 @@
 
 #include "managers/msg_check.h"
 #include "managers/terminal_manage.h"
-#include "managers/xml_util.h"
+#include "xml/xml_util.h"
 #include "net/command_request.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "managers/user_manage.h"
-#include "managers/xml_util.h"
+#include "xml/xml_util.h"
 #include "net/command_request.h"
 #include "net/server_request.h"
 #include "net/tea_cipher.h"

@@ -1,6 +1,6 @@
 #include "managers/msg_check.h"
 
-#include "managers/xml_util.h"
+#include "xml/xml_util.h"
 #include "net/command_request.h"
 
 const char* const VQMsgCheck::kRootNames[kVQMsgNone] = {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "managers/xml_util.h"
+#include "xml/xml_util.h"
 #include "net/text_int.h"
 #include "net/wipe.h"
 

@@ -32,7 +32,7 @@
 
 #include <tinyxml.h>
 
-#include "managers/xml_util.h"
+#include "xml/xml_util.h"
 
 namespace xml {
 

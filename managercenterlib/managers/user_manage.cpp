@@ -1,7 +1,7 @@
 #include "managers/user_manage.h"
 
 #include "managers/msg_check.h"
-#include "managers/xml_util.h"
+#include "xml/xml_util.h"
 
 VQUserManage::VQUserManage() : VQRecordManage(kUserRecord) {
   SetOwnedCodes({kListCode, kAddCode, kUpdateCode, kDeleteCode, kSpareCode});

@@ -1,7 +1,7 @@
 #include "net/login_handle.h"
 
 #include "managers/user_manage.h"
-#include "managers/xml_util.h"
+#include "xml/xml_util.h"
 #include "net/command_request.h"
 #include "net/net_manage.h"
 #include "net/wipe.h"

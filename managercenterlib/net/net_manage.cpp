@@ -3,7 +3,7 @@
 #include <chrono>
 #include <cstring>
 
-#include "managers/xml_util.h"
+#include "xml/xml_util.h"
 #include "net/command_request.h"
 #include "net/frame_format.h"
 #include "net/handle_registry.h"

@@ -15,7 +15,7 @@
 
 #include "fuzz_managers.h"
 #include "managers/msg_check.h"
-#include "managers/xml_util.h"
+#include "xml/xml_util.h"
 #include "net/command_request.h"
 #include "net/mgr_msg.h"
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "managers/xml_util.h"
+#include "xml/xml_util.h"
 
 namespace {
 

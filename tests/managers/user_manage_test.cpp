@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "managers/user_record.h"
-#include "managers/xml_util.h"
+#include "xml/xml_util.h"
 
 namespace {
 

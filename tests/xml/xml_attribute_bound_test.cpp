@@ -2,7 +2,7 @@
 // all earlier ones of its element, so a body of a few MiB holding one element with a
 // hundred thousand attributes would hold the run thread for hours; beyond the bound a
 // body is treated as holding no XML, like one nested too deeply.
-#include "managers/xml_util.h"
+#include "xml/xml_util.h"
 
 #include <gtest/gtest.h>
 

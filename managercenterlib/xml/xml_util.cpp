@@ -1,4 +1,4 @@
-#include "managers/xml_util.h"
+#include "xml/xml_util.h"
 
 #include <climits>
 #include <cstring>
