@@ -28,7 +28,7 @@ class BenchConnection : public VQNetManage {
     cipher_.DecodePayload(reinterpret_cast<const unsigned char*>(src), reinterpret_cast<unsigned char*>(dst), len);
     return true;
   }
-  void OnMessage(const std::string& message) override {
+  void OnMessage(std::string_view message) override {
     VQServerRequest& parser = GetParser();
     parser.Parse(message);
     switch (GetMessageKind(message)) {
@@ -61,7 +61,7 @@ double Consume(BenchConnection& c, const std::string& stream) {
   const auto start = std::chrono::steady_clock::now();
   for (size_t at = 0; at < stream.size(); at += kStep) {
     held.append(stream, at, kStep);
-    std::string text;
+    VQSecureString text;
     size_t used = 0;
     c.UnpackFrames(reinterpret_cast<const unsigned char*>(held.data()), held.size(), &text, &used);
     held.erase(0, used);

@@ -7,7 +7,7 @@
 #include "net/mgr_msg.h"
 #include "net/server_request.h"
 
-void VQManageCenter::OnMessage(const std::string& message) {
+void VQManageCenter::OnMessage(std::string_view message) {
   // A message that cannot be handled (memory ran out over a huge body) is dropped; the
   // run loop, and the centre, go on with the next one.
   try {
@@ -16,7 +16,7 @@ void VQManageCenter::OnMessage(const std::string& message) {
   }
 }
 
-void VQManageCenter::Dispatch(const std::string& message) {
+void VQManageCenter::Dispatch(std::string_view message) {
   VQServerRequest& parser = GetParser();
   parser.Parse(message);
   switch (GetMessageKind(message)) {

@@ -32,6 +32,7 @@ VQManageCenter::~VQManageCenter() {
 
 void VQManageCenter::OnConnected() {
   SetStatus(kStatusConnecting);
+  login_->SendOnNextTick();
   current_ = login_.get();
 }
 

@@ -9,10 +9,13 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "center/manager_table.h"
+#include "managers/user_record.h"
 #include "net/login_handle.h"
 #include "net/net_manage.h"
 #include "net/net_state.h"
@@ -36,14 +39,57 @@ class VQManageCenter : public VQNetManage {
   // was), else 0.
   int BeginRunThread();
 
+  // A host text longer than this is refused (the longest DNS name).
+  static constexpr size_t kMaxHostLength = 255;
+
+  // --- Settings (host threads), kept under the settings lock ---
+  // Stores the host text and port and resolves the host at once; an unresolvable host is
+  // recorded so that the next Connect fails. -1 for a null host or one longer than
+  // kMaxHostLength (nothing changes), else 0.
+  int SetServerAddress(const char* host, int port);
+  // Copies the host text with its NUL into `host` (kMaxHostLength + 1 bytes always
+  // suffice) and the port into `*port`; returns the port.
+  int GetServerAddress(char* host, int* port) const;
+  // Copies the user name and the password into the current user, each cut to its field.
+  // -1 for a null text or one holding CR or LF, which could not stand in the login's
+  // header lines (nothing changes), else 0.
+  int SetUserAndPassword(const char* user, const char* password);
+  // Copies both fields out, NUL-terminated (at most sizeof VQUser::name and ::pw bytes).
+  void GetUserAndPassword(char* user, char* password) const;
+  void SetTalkback(bool on) { talkback_ = on; }
+  void SetTalkbackId(int id) { talkbackId_ = id; }
+  bool IsTalkback() const { return talkback_; }
+  int GetTalkbackId() const { return talkbackId_; }
+  // The current-user record itself.
+  VQUser* GetCurrentUser() { return &currentUser_.Get(); }
+  // Copies the whole current-user record into `out` under the settings lock, so that a
+  // login reply taken over meanwhile never tears it. The id-list pointers are copied as
+  // they are: they point into this centre's own lists.
+  void CopyCurrentUser(VQUser* out) const;
+  // -1 for null; else the current user becomes a copy of `user`, id lists included.
+  int SetCurrentUser(const VQUser* user);
+  // When `user` names the current user (the same name byte for byte), the current user
+  // takes over its fields and id lists, which `user` gives up: 0. Otherwise -1 and
+  // nothing changes.
+  int UpdateCurrentUserIfSame(VQUser* user);
+
+  // What the connection asks of its owner.
+  bool GetServerEndpoint(uint32_t* address, uint16_t* port) const override;
+  bool GetLoginSettings(VQLoginSettings* settings) const override;
+  // The user of an accepted login's reply, taken over when it names the current user.
+  void TakeLoginUser(const TiXmlNode* user) override;
+
   // --- The run loop (run thread) ---
   void Run() override;
   // The loop's first step: status 1, the connect handler current, the login restarted. A
   // stop requested before it stays requested.
   void Start();
-  // One turn of the loop without its sleep (after Start): the current handler's Tick,
-  // then ReceiveAndDispatch.
-  void Turn();
+  // One turn of the loop (after Start): the current handler's Tick; then a wait for input,
+  // a wake-up or the next time rule, at most `maxWaitMs` (negative: no more limit than
+  // that); then the receive step, which dispatches every message that is complete.
+  void Turn(int maxWaitMs = 0);
+  // How long the loop may wait before the current handler has something to do.
+  int MsUntilNextRule() const;
   // The loop's last step: status 5, socket closed.
   void Close();
 
@@ -66,7 +112,7 @@ class VQManageCenter : public VQNetManage {
 
   // --- Dispatch (run thread) ---
   // One complete message: a reply is matched to its request, a push or deletion fanned out.
-  void OnMessage(const std::string& message) override;
+  void OnMessage(std::string_view message) override;
   // A matched reply: fanned out, then its outcome reported for the request that waits.
   void OnReplyForCode(int code, bool ok) override;
   // A reply goes to the current state handler first when it receives events (the login
@@ -87,7 +133,7 @@ class VQManageCenter : public VQNetManage {
  private:
   static void RunThreadBody(void* centre);
   // OnMessage without its guard: parse, classify, hand on.
-  void Dispatch(const std::string& message);
+  void Dispatch(std::string_view message);
   // The current handler as a receiver of replies, null when it receives none.
   VQBaseMgr* CurrentReceiver() const;
 
@@ -99,4 +145,12 @@ class VQManageCenter : public VQNetManage {
   std::unique_ptr<TeaCipher> cipher_;
   char keyText_[32] = {};
   std::atomic<bool> runStarted_{false};
+
+  mutable std::mutex settingsMutex_;  // guards the server address and the current user
+  std::string host_;
+  int port_ = 0;
+  uint32_t address_ = 0;  // resolved IPv4 address in host order; 0 when unresolved
+  VQUserRecord currentUser_;
+  std::atomic<bool> talkback_{false};
+  std::atomic<int> talkbackId_{0};
 };

@@ -1,20 +1,11 @@
 // The run thread of a centre and its run loop.
 #include "center/manage_center.h"
 
-#include <exception>
+#include <climits>
 
 #include "net/handle_registry.h"
-#include "net/mgr_msg.h"
-#include "net/server_request.h"
 #include "platform/clock.h"
 #include "platform/thread.h"
-
-namespace {
-
-// The sleep at the end of every turn of the run loop.
-constexpr unsigned kTurnSleepMs = 10;
-
-}  // namespace
 
 int VQManageCenter::BeginRunThread() {
   if (runStarted_.exchange(true)) return -1;  // one run thread owns and deletes a centre
@@ -35,6 +26,7 @@ void VQManageCenter::RunThreadBody(void* raw) {
 }
 
 void VQManageCenter::Start() {
+  MarkRunThread();
   SetStatus(kStatusConnecting);
   current_ = init_.get();
   login_->Restart();
@@ -45,17 +37,21 @@ void VQManageCenter::Close() {
   CloseSocket();
 }
 
-void VQManageCenter::Turn() {
+int VQManageCenter::MsUntilNextRule() const {
+  return platform::MsUntilSecond(current_->NextDueSecond(), INT_MAX);
+}
+
+void VQManageCenter::Turn(int maxWaitMs) {
   current_->Tick();
+  if (IsStopped()) return;
+  const int untilRule = MsUntilNextRule();
+  WaitForInput(maxWaitMs < 0 ? untilRule : std::min(maxWaitMs, untilRule));
   ReceiveAndDispatch();
 }
 
 void VQManageCenter::Run() {
   Start();
-  while (!IsStopped()) {
-    Turn();
-    platform::SleepMs(kTurnSleepMs);
-  }
+  while (!IsStopped()) Turn(-1);
   Close();
   // Cleared by a stop that the host asked for, so it runs only after a stop of our own.
   if (VQRunEndedCallback callback = GetRunEndedCallback()) callback();

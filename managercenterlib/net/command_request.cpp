@@ -3,13 +3,27 @@
 #include <charconv>
 #include <cstring>
 
+#include "net/wipe.h"
+
 namespace {
 
 const char* OrEmpty(const char* text) { return text ? text : ""; }
 
+bool FitsLogin(const char* user, const char* passwd) {
+  return std::strlen(OrEmpty(user)) <= VQCommandRequest::kMaxLoginField &&
+         std::strlen(OrEmpty(passwd)) <= VQCommandRequest::kMaxLoginField;
+}
+
 }  // namespace
 
-void VQCommandRequest::StartLogin() { Start(kLoginLine); }
+VQCommandRequest::~VQCommandRequest() { WipeString(&output_); }
+
+void VQCommandRequest::StartLogin() {
+  Start(kLoginLine);
+  // Room for every header at once, so that no growing copy of the text holding the
+  // password is freed unwiped.
+  output_.reserve(kLoginCapacity);
+}
 void VQCommandRequest::StartOnline() { Start(kOnlineLine); }
 void VQCommandRequest::StartSet() { Start(kSetLine); }
 void VQCommandRequest::StartAdd() { Start(kAddLine); }
@@ -170,6 +184,7 @@ std::string VQCommandRequest::BuildAddBody(int cseq, const char* data, const cha
 }
 
 std::string VQCommandRequest::BuildLogin(int cseq, const char* user, const char* passwd) {
+  if (!FitsLogin(user, passwd)) return std::string();
   StartLogin();
   AddCSeq(cseq);
   AddUser(user);
@@ -179,6 +194,7 @@ std::string VQCommandRequest::BuildLogin(int cseq, const char* user, const char*
 
 std::string VQCommandRequest::BuildTypedLogin(int cseq, const char* user, const char* passwd,
                                               const char* type, int id) {
+  if (!FitsLogin(user, passwd) || (type && std::strlen(type) > kMaxLoginField)) return std::string();
   StartWithTypeAndId(&VQCommandRequest::StartLogin, cseq, type, id);
   AddUser(user);
   AddPasswd(passwd);

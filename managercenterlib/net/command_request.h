@@ -46,7 +46,8 @@ class VQCommandRequest {
       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>";
 
   VQCommandRequest() = default;
-  virtual ~VQCommandRequest() = default;
+  // A login text holds a password: the builder's text is wiped when the builder goes.
+  virtual ~VQCommandRequest();
 
   // Starters: each replaces the whole output with one first line.
   void StartLogin();
@@ -113,6 +114,10 @@ class VQCommandRequest {
   std::string BuildKeepPower(int cseq, const char* type, int id, unsigned char power);
   std::string BuildSetBody(int cseq, const char* data, const char* body);
   std::string BuildAddBody(int cseq, const char* data, const char* body);
+  // A login's user, password and type may each be at most this long (the fields they come
+  // from are shorter); a longer one gives an empty text.
+  static constexpr size_t kMaxLoginField = 255;
+  static constexpr size_t kLoginCapacity = 5 * kMaxLoginField;
   std::string BuildLogin(int cseq, const char* user, const char* passwd);
   // The Type and Id lines come before User and Passwd.
   std::string BuildTypedLogin(int cseq, const char* user, const char* passwd, const char* type, int id);

@@ -1,10 +1,12 @@
 #include "net/login_handle.h"
 
-#include "managers/user_manage.h"
-#include "xml/xml_util.h"
+#include <algorithm>
+
 #include "net/command_request.h"
 #include "net/net_manage.h"
 #include "net/wipe.h"
+#include "xml/xml_util.h"
+#include "xml/xml_wipe.h"
 
 VQLoginHandle::VQLoginHandle(VQNetManage* owner) : VQNetState(owner) { SetOwnedCodes({kLoginRequestCode}); }
 
@@ -13,13 +15,17 @@ void VQLoginHandle::Restart() {
   ResetTimes();
 }
 
+void VQLoginHandle::SendOnNextTick() { SetDeadline(VQNetManage::Now() - 1); }
+
 void VQLoginHandle::Tick() {
-  if (IdleTooLong()) StopOwner();  // the step goes on
+  if (IdleTooLong()) StopOwner(VQStopReason::kLoginLimit);  // the step goes on
   if (DeadlinePassed()) {
     SetDeadline(VQNetManage::Now() + kRepeatSeconds);
     SendLogin();
   }
 }
+
+int64_t VQLoginHandle::NextDueSecond() const { return std::min(DeadlineSecond(), IdleLimitSecond()); }
 
 std::string VQLoginHandle::BuildLogin(int cseq, const char* user, const char* password) {
   return VQCommandRequest().BuildLogin(cseq, user, password);
@@ -34,31 +40,29 @@ int VQLoginHandle::SendLogin() {
   VQNetManage* owner = Owner();
   if (!owner) return -1;
   const int cseq = owner->NextCSeq();
-  char user[sizeof VQUser::name] = {};
-  char password[sizeof VQUser::pw] = {};
-  owner->GetUserAndPassword(user, password);
-  int result = -1;
-  if (IsSafeHeaderValue(user) && IsSafeHeaderValue(password)) {
-    std::string text = owner->IsTalkback()
-                           ? BuildTalkbackLogin(cseq, user, password, owner->GetTalkbackId())
-                           : BuildLogin(cseq, user, password);
-    result = owner->SendRequest(text, kLoginRequestCode);
-    WipeString(&text);
-  }
-  WipeBytes(password, sizeof password);
+  VQLoginSettings login;
+  if (!owner->GetLoginSettings(&login)) return -1;
+  if (!IsSafeHeaderValue(login.user) || !IsSafeHeaderValue(login.password)) return -1;
+  std::string text = login.talkback ? BuildTalkbackLogin(cseq, login.user, login.password, login.talkbackId)
+                                    : BuildLogin(cseq, login.user, login.password);
+  const int result = owner->SendRequest(text, kLoginRequestCode);
+  WipeString(&text);
   return result;
 }
 
 int VQLoginHandle::ParseLoginReply(const std::string& body) {
   TiXmlDocument doc;
   xml::Parse(doc, body);
+  const int result = ParseLoginReply(doc);
+  xml::WipeTree(&doc);  // the user it carries may hold a password
+  return result;
+}
+
+int VQLoginHandle::ParseLoginReply(const TiXmlDocument& doc) {
   const TiXmlNode* login = xml::TopLevel(doc, "Login");
-  if (!login) return -1;
-  std::unique_ptr<VQUserRecord> user = VQUserManage::LoadTimeInstance().ParseUser(login->FirstChild());
-  if (!user) return -1;
-  // Only a reply naming the current user is taken over, id lists included; the parsed
-  // record then holds nothing more to free.
-  if (Owner()) Owner()->UpdateCurrentUserIfSame(&user->Get());
+  if (!login || !login->FirstChild()) return -1;
+  // The owner takes over the user only when it names the current user.
+  if (Owner()) Owner()->TakeLoginUser(login->FirstChild());
   return 0;
 }
 

@@ -6,6 +6,8 @@
 #include <atomic>
 #include <string>
 
+#include <tinyxml.h>
+
 #include "net/base_mgr.h"
 #include "net/net_state.h"
 
@@ -28,18 +30,24 @@ class VQLoginHandle : public VQNetState, public VQBaseMgr {
   // Login code 1, timers reset: the first "LOGIN" goes out once the clock has passed
   // this second.
   void Restart();
+  // The next Tick sends "LOGIN" (the owner calls it once connected); the repeats stay
+  // kRepeatSeconds apart.
+  void SendOnNextTick();
   void Tick() override;
-  // Builds "LOGIN" for the owner's current user (the talkback form when the owner's
-  // talkback flag is set) and sends it outside the busy rule: 0 or 4; -1 without an owner
-  // or when the user or password cannot stand in a header line.
+  // The next "LOGIN" or the idle limit, whichever comes first.
+  int64_t NextDueSecond() const override;
+  // Builds "LOGIN" from the owner's login settings (the talkback form when its talkback
+  // flag is set) and sends it outside the busy rule: 0 or 4; -1 without an owner or
+  // settings, or when the user or password cannot stand in a header line.
   int SendLogin();
 
   static std::string BuildLogin(int cseq, const char* user, const char* password);
   static std::string BuildTalkbackLogin(int cseq, const char* user, const char* password, int talkbackId);
 
-  // Takes over the user of a "Login" body when it names the current user: 0; -1 when the
-  // body holds no user.
+  // Hands the user of a "Login" body to the owner, which takes it over when it names the
+  // current user: 0; -1 when the body holds no user. The parsed body is wiped.
   int ParseLoginReply(const std::string& body);
+  int ParseLoginReply(const TiXmlDocument& doc);
   int GetLoginCode() const { return loginCode_.load(); }
 
   void OnResponse(int code, const std::string& body) override;

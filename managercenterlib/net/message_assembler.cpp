@@ -11,7 +11,7 @@ constexpr std::string_view kBlankLine = "\r\n\r\n";
 
 }  // namespace
 
-VQMessageAssembler::Step VQMessageAssembler::Next(std::string* message) {
+VQMessageAssembler::Step VQMessageAssembler::Next(VQSecureString* message) {
   for (;;) {
     switch (state_) {
       case State::kBroken:
@@ -24,6 +24,7 @@ VQMessageAssembler::Step VQMessageAssembler::Next(std::string* message) {
         const size_t headerLength = p == std::string_view::npos ? pending.size() : p + kBlankLine.size();
         if (headerLength > kMaxHeader) {
           state_ = State::kBroken;
+          broken_ = Broken::kHeaderTooLong;
           return Step::kBroken;
         }
         if (p == std::string_view::npos) {
@@ -43,6 +44,7 @@ VQMessageAssembler::Step VQMessageAssembler::Next(std::string* message) {
               at + sizeof VQCommandRequest::kContextLengthHeader - 1));
           if (length < 0 || static_cast<size_t>(length) > kMaxBody) {
             state_ = State::kBroken;
+            broken_ = Broken::kBodyLengthOutOfBounds;
             return Step::kBroken;
           }
           bodyLength_ = static_cast<size_t>(length);
@@ -74,12 +76,13 @@ void VQMessageAssembler::ResetMessage() {
 }
 
 void VQMessageAssembler::Clear() {
-  std::string().swap(input_);
-  std::string().swap(message_);
+  VQSecureString().swap(input_);
+  VQSecureString().swap(message_);
   read_ = 0;
   scanFrom_ = 0;
   bodyLength_ = 0;
   state_ = State::kHeader;
+  broken_ = Broken::kNone;
 }
 
 void VQMessageAssembler::Compact() {

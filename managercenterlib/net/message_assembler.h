@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "net/wipe.h"
+
 class VQMessageAssembler {
  public:
   // A header (with its blank line) may be at most this long.
@@ -20,12 +22,14 @@ class VQMessageAssembler {
     kNeedBody,    // the body of the message being assembled is not complete
     kBroken,      // a header too long or a ContextLength out of bounds: the stream is lost
   };
+  // Why the stream broke.
+  enum class Broken { kNone, kHeaderTooLong, kBodyLengthOutOfBounds };
 
   void Append(std::string_view text) { input_.append(text.data(), text.size()); }
 
   // Moves the next complete message into `message`. After kBroken nothing more is read
   // until Clear.
-  Step Next(std::string* message);
+  Step Next(VQSecureString* message);
 
   // The message being assembled is dropped: state "waiting for a header", body length 0.
   void ResetMessage();
@@ -34,16 +38,19 @@ class VQMessageAssembler {
 
   // Bytes held: unread input and the message being assembled.
   size_t BufferedBytes() const { return input_.size() - read_ + message_.size(); }
+  Broken WhyBroken() const { return broken_; }
 
  private:
   enum class State { kHeader, kBody, kBroken };
 
   void Compact();
 
-  std::string input_;
+  // Received text may carry a password: every buffer is wiped when it goes.
+  VQSecureString input_;
   size_t read_ = 0;      // input_ before this offset was already taken
   size_t scanFrom_ = 0;  // where the search for the blank line resumes
-  std::string message_;
+  VQSecureString message_;
   State state_ = State::kHeader;
   size_t bodyLength_ = 0;
+  Broken broken_ = Broken::kNone;
 };

@@ -1,15 +1,13 @@
 #include "net/net_manage.h"
 
-#include <chrono>
 #include <cstring>
+#include <exception>
 
-#include "xml/xml_util.h"
 #include "net/command_request.h"
 #include "net/frame_format.h"
 #include "net/handle_registry.h"
 #include "net/mgr_msg.h"
-#include "net/wipe.h"
-#include "platform/clock.h"
+#include "platform/lock.h"
 #include "platform/socket.h"
 
 namespace {
@@ -19,24 +17,17 @@ constexpr size_t kReceiveChunk = size_t{64} << 10;
 
 }  // namespace
 
-// The wait of one synchronous request. Claimed once its reply is being dispatched: from
-// then on it ends only with that reply's outcome, after the whole fan-out.
-struct VQNetManage::ReplyWaiter {
-  bool claimed = false;
-  bool done = false;
-  int result = kSendFailed;
-};
-
-VQNetManage::VQNetManage() : socket_(platform::kNoSocket) {
+VQNetManage::VQNetManage()
+    : socket_(platform::kNoSocket), clockMoved_([this] {
+        wake_.Signal();
+        pending_.WakeWaiters();
+      }) {
   VQHandleRegistry::GetInstance()->Add(this);
 }
 
 VQNetManage::~VQNetManage() {
-  {
-    VQAutoLock hold(&lock_);
-    pending_.clear();
-  }
-  std::string().swap(leftover_);
+  pending_.Clear();
+  WipeString(&leftover_);
   CloseSocket();
   VQHandleRegistry::GetInstance()->Remove(this);
 }
@@ -47,11 +38,11 @@ void VQNetManage::OnLoginResult(bool ok) {
   if (ok) {
     SetStatus(kStatusOnline);
   } else {
-    stop_ = true;
+    StopFor(VQStopReason::kLoginRefused);
   }
 }
 
-void VQNetManage::Stop() { stop_ = true; }
+void VQNetManage::Stop() { StopFor(VQStopReason::kHost); }
 
 void VQNetManage::OnReplyForCode(int /*code*/, bool /*ok*/) {}
 
@@ -63,66 +54,13 @@ bool VQNetManage::Encode(const char* src, char* dst, size_t len) {
 
 bool VQNetManage::Decode(const char* src, char* dst, size_t len) { return Encode(src, dst, len); }
 
-// --- Settings ---
+bool VQNetManage::GetServerEndpoint(uint32_t* /*address*/, uint16_t* /*port*/) const { return false; }
 
-int VQNetManage::SetServerAddress(const char* host, int port) {
-  if (!host) return -1;
-  const size_t length = strnlen(host, kMaxHostLength + 1);
-  if (length > kMaxHostLength) return -1;
-  uint32_t address = 0;
-  if (!platform::ResolveIpv4(host, &address)) address = 0;  // Connect refuses address 0
-  std::lock_guard<std::mutex> hold(settingsMutex_);
-  host_.assign(host, length);
-  port_ = port;
-  address_ = address;
-  return 0;
-}
+bool VQNetManage::GetLoginSettings(VQLoginSettings* /*settings*/) const { return false; }
 
-int VQNetManage::GetServerAddress(char* host, int* port) const {
-  std::lock_guard<std::mutex> hold(settingsMutex_);
-  if (host) std::memcpy(host, host_.c_str(), host_.size() + 1);
-  if (port) *port = port_;
-  return port_;
-}
+void VQNetManage::TakeLoginUser(const TiXmlNode* /*user*/) {}
 
-int VQNetManage::SetUserAndPassword(const char* user, const char* password) {
-  if (!user || !password || !IsSafeHeaderValue(user) || !IsSafeHeaderValue(password)) return -1;
-  std::lock_guard<std::mutex> hold(settingsMutex_);
-  VQUser& current = currentUser_.Get();
-  WipeBytes(current.pw, sizeof current.pw);  // no byte of a longer old password stays behind
-  xml::CopyBounded(current.name, user);
-  xml::CopyBounded(current.pw, password);
-  return 0;
-}
-
-void VQNetManage::GetUserAndPassword(char* user, char* password) const {
-  std::lock_guard<std::mutex> hold(settingsMutex_);
-  const VQUser& current = currentUser_.Get();
-  if (user) xml::CopyBounded(user, sizeof current.name - 1, current.name);
-  if (password) xml::CopyBounded(password, sizeof current.pw - 1, current.pw);
-}
-
-void VQNetManage::CopyCurrentUser(VQUser* out) const {
-  if (!out) return;
-  std::lock_guard<std::mutex> hold(settingsMutex_);
-  std::memcpy(out, &currentUser_.Get(), sizeof(VQUser));
-}
-
-int VQNetManage::SetCurrentUser(const VQUser* user) {
-  if (!user) return -1;
-  std::lock_guard<std::mutex> hold(settingsMutex_);
-  if (user != &currentUser_.Get()) CopyUser(currentUser_.Get(), *user);
-  return 0;
-}
-
-int VQNetManage::UpdateCurrentUserIfSame(VQUser* user) {
-  if (!user) return -1;
-  std::lock_guard<std::mutex> hold(settingsMutex_);
-  VQUser& current = currentUser_.Get();
-  if (user == &current || strncmp(user->name, current.name, sizeof current.name) != 0) return -1;
-  MoveUser(current, *user);
-  return 0;
-}
+// --- Life ---
 
 void VQNetManage::SetRunEndedCallback(VQRunEndedCallback callback) {
   if (callback) runEnded_ = callback;
@@ -130,43 +68,59 @@ void VQNetManage::SetRunEndedCallback(VQRunEndedCallback callback) {
 
 void VQNetManage::RequestStop() {
   runEnded_ = nullptr;
-  stop_ = true;
+  StopFor(VQStopReason::kHost);
+  // A host thread may sit in a send that the server does not take: break it off now,
+  // whatever the run thread is doing.
+  ShutdownSocket();
 }
+
+void VQNetManage::StopFor(VQStopReason reason) {
+  VQStopReason none = VQStopReason::kNone;
+  stopReason_.compare_exchange_strong(none, reason);
+  stop_ = true;
+  wake_.Signal();
+}
+
+void VQNetManage::MarkRunThread() { runThread_ = platform::CurrentThreadId(); }
+
+bool VQNetManage::OnRunThread() const { return runThread_.load() == platform::CurrentThreadId(); }
 
 // --- Socket ---
 
 int VQNetManage::Connect() {
   CloseSocket();
-  uint32_t address;
-  int port;
-  {
-    std::lock_guard<std::mutex> hold(settingsMutex_);
-    address = address_;
-    port = port_;
-  }
-  const int s = platform::TcpConnect(address, static_cast<uint16_t>(port & 0xFFFF), /*keepAlive=*/true);
+  uint32_t address = 0;
+  uint16_t port = 0;
+  const int s = GetServerEndpoint(&address, &port) ? platform::TcpConnect(address, port, /*keepAlive=*/true)
+                                                   : platform::kNoSocket;
   if (s == platform::kNoSocket) {
-    stop_ = true;
+    StopFor(VQStopReason::kConnectFailed);
     return -1;
   }
-  VQAutoLock hold(&lock_);
+  std::lock_guard<std::mutex> hold(socketMutex_);
   socket_ = s;
+  peerClosed_ = false;
   return 0;
 }
 
+void VQNetManage::ShutdownSocket() {
+  std::lock_guard<std::mutex> hold(socketMutex_);
+  platform::ShutdownSocket(socket_.load());
+}
+
 int VQNetManage::CloseSocket() {
-  int s;
-  {
-    VQAutoLock hold(&lock_);  // no frame is being sent while the socket goes
-    s = socket_.exchange(platform::kNoSocket);
-  }
-  return platform::CloseSocket(s);
+  // A send in progress ends at once on a socket shut down; then no frame is being sent
+  // while the descriptor goes.
+  ShutdownSocket();
+  VQAutoLock sending(&lock_);
+  std::lock_guard<std::mutex> hold(socketMutex_);
+  return platform::CloseSocket(socket_.exchange(platform::kNoSocket));
 }
 
 // --- Numbering and sending ---
 
 int VQNetManage::NextCSeq() {
-  VQAutoLock hold(&lock_);
+  std::lock_guard<std::mutex> hold(cseqMutex_);
   const int cseq = nextCSeq_;
   nextCSeq_ = nextCSeq_ == INT32_MAX ? 1 : nextCSeq_ + 1;
   return cseq;
@@ -178,129 +132,105 @@ int VQNetManage::Send(std::string_view text) {
   VQAutoLock hold(&lock_);
   const int s = socket_.load();
   if (s == platform::kNoSocket || text.size() > UINT32_MAX) return -1;
-  std::string frame(vqframe::kClientHeaderSize + text.size(), '\0');
+  VQSecureString frame(vqframe::kClientHeaderSize + text.size(), '\0');  // a LOGIN's tail is plain
   auto* bytes = reinterpret_cast<unsigned char*>(&frame[0]);
   vqframe::PutLength(bytes, static_cast<uint32_t>(text.size()));
   Encode(text.data(), &frame[vqframe::kClientHeaderSize], text.size());
-  const bool sent = platform::SendAll(s, frame.data(), frame.size());
-  WipeString(&frame);  // the plain tail of a LOGIN frame holds part of the password
-  return sent ? 0 : -1;
+  return platform::SendAllWithin(s, frame.data(), frame.size(), kSendLimitMs) ? 0 : -1;
 }
 
-int VQNetManage::SendRequestLocked(std::string_view text, VQRequestCode code,
-                                   std::shared_ptr<ReplyWaiter> waiter) {
+int VQNetManage::SendRecorded(std::string_view text, VQRequestCode code, bool wait,
+                              VQPendingRequests::WaiterRef* waiter) {
   VQAutoLock hold(&lock_);
-  if (Send(text) != 0) return kSendFailed;
   VQServerRequest reader;
   reader.ParseCSeq(text);
   const int cseq = reader.GetCSeq() < 0 ? 0 : reader.GetCSeq();
-  pending_.push_back(PendingRequest{VQCSeq{cseq, code, Now()}, std::move(waiter)});
+  // Recorded before it goes, so that its reply always finds it.
+  uint64_t entry = 0;
+  VQPendingRequests::WaiterRef made = pending_.Add(VQCSeq{cseq, code, Now()}, wait, &entry);
+  if (Send(text) != 0) {
+    pending_.Forget(entry);
+    return kSendFailed;
+  }
+  if (waiter) *waiter = std::move(made);
   return kSendOk;
 }
 
 int VQNetManage::SendRequest(std::string_view text, VQRequestCode code) {
   if (text.empty()) return kSendNoRequest;
-  return SendRequestLocked(text, code, nullptr);
+  return SendRecorded(text, code, false, nullptr);
 }
 
 int VQNetManage::PostRequest(std::string_view text, VQRequestCode code) {
   if (text.empty()) return kSendNoRequest;
   if (status_ == kStatusStopped) return kSendFailed;
   VQAutoLock hold(&lock_);
-  DropStaleRequest();
-  if (!pending_.empty()) return kSendBusy;
-  return SendRequestLocked(text, code, nullptr);
+  if (pending_.DropStaleAndCheckBusy(Now())) return kSendBusy;
+  return SendRecorded(text, code, false, nullptr);
 }
 
 int VQNetManage::SendAndWait(std::string_view text, VQRequestCode code) {
   if (text.empty()) return kSendNoRequest;
-  if (status_ == kStatusStopped) return kSendFailed;
-  auto waiter = std::make_shared<ReplyWaiter>();
+  if (status_ == kStatusStopped || OnRunThread()) return kSendFailed;
   // The wait counts from before the send: a reply or a clock step that comes while the
   // request is being sent is inside the wait, never before it.
   const int64_t start = Now();
+  VQPendingRequests::WaiterRef waiter;
   {
     VQAutoLock hold(&lock_);
-    DropStaleRequest();
-    if (!pending_.empty()) return kSendBusy;
-    if (SendRequestLocked(text, code, waiter) != kSendOk) return kSendFailed;
+    if (pending_.DropStaleAndCheckBusy(start)) return kSendBusy;
+    if (SendRecorded(text, code, true, &waiter) != kSendOk) return kSendFailed;
   }
-  return WaitReply(*waiter, start);
-}
-
-int VQNetManage::WaitReply(ReplyWaiter& waiter, int64_t start) {
-  std::unique_lock<std::mutex> hold(waitMutex_);
-  for (;;) {
-    if (waiter.done) return waiter.result;
-    if (!waiter.claimed) {
-      if (status_ == kStatusStopped) return kSendFailed;
-      if (Now() - start > kReplyWaitSeconds) return kSendFailed;  // stays pending (busy)
-    }
-    // Woken by the reply or a stop; the timeout lets the clock be read again.
-    replyCv_.wait_for(hold, std::chrono::milliseconds(100));
-  }
-}
-
-void VQNetManage::CompleteWaiter(ReplyWaiter& waiter, int result) {
-  {
-    std::lock_guard<std::mutex> hold(waitMutex_);
-    waiter.result = result;
-    waiter.done = true;
-  }
-  replyCv_.notify_all();
-}
-
-void VQNetManage::DropStaleRequest() {
-  VQAutoLock hold(&lock_);
-  if (!pending_.empty() && Now() > pending_.front().request.sent + kStaleSeconds) pending_.pop_front();
+  return pending_.Wait(waiter, start);
 }
 
 void VQNetManage::SetStatus(int status) {
-  {
-    std::lock_guard<std::mutex> hold(waitMutex_);
-    status_ = status;
-  }
-  if (status == kStatusStopped) replyCv_.notify_all();
+  status_ = status;
+  if (status == kStatusStopped) pending_.Stop();
 }
 
 // --- Receiving ---
 
-std::string VQNetManage::Receive() {
-  std::string text;
+void VQNetManage::WaitForInput(int timeoutMs) {
+  if (IsStopped()) return;
+  const int s = peerClosed_ ? platform::kNoSocket : socket_.load();
+  const platform::InputReady ready = platform::WaitForInput(s, wake_.Descriptor(), timeoutMs);
+  if (ready.woken) wake_.Clear();
+  if (ready.failed && s != platform::kNoSocket) StopOnStreamError(VQStopReason::kSocketError);
+}
+
+VQSecureString VQNetManage::Receive() {
+  VQSecureString text;
   const int s = socket_.load();
-  if (s == platform::kNoSocket) return text;
-  const uint64_t startMs = platform::MonotonicMs();
+  if (s == platform::kNoSocket || peerClosed_) return text;
   size_t received = 0;
-  for (;;) {
-    const int ready = platform::WaitReadable(s, kQuietMs);
-    if (ready < 0) {
-      StopOnStreamError();
-      return std::string();
-    }
-    if (ready == 0) break;
+  while (received < kMaxReceiveBytes) {
     const size_t held = leftover_.size();
     leftover_.resize(held + kReceiveChunk);
-    const long n = platform::ReceiveSome(s, &leftover_[held], kReceiveChunk);
+    const long n = platform::ReceiveAvailable(s, &leftover_[held], kReceiveChunk);
     leftover_.resize(held + (n > 0 ? static_cast<size_t>(n) : 0));
+    if (n == platform::kNothingYet) break;
     if (n < 0) {
-      StopOnStreamError();
-      return std::string();
+      StopOnStreamError(VQStopReason::kSocketError);
+      return VQSecureString();
     }
-    if (n == 0) break;  // the peer closed: the state handlers notice it later
+    if (n == 0) {  // the peer closed: the state handlers notice it through their limits
+      peerClosed_ = true;
+      break;
+    }
     received += static_cast<size_t>(n);
-    if (received >= kMaxReceiveBytes || platform::MonotonicMs() - startMs >= kMaxReceiveMs) break;
   }
   size_t used = 0;
   if (UnpackFrames(reinterpret_cast<const unsigned char*>(leftover_.data()), leftover_.size(), &text,
                    &used) != 0) {
-    StopOnStreamError();
-    return std::string();
+    StopOnStreamError(VQStopReason::kFrameTooLong);
+    return VQSecureString();
   }
   leftover_.erase(0, used);
   return text;
 }
 
-int VQNetManage::UnpackFrames(const unsigned char* bytes, size_t len, std::string* out, size_t* used) {
+int VQNetManage::UnpackFrames(const unsigned char* bytes, size_t len, VQSecureString* out, size_t* used) {
   size_t p = 0;
   int result = 0;
   for (;;) {
@@ -326,7 +256,7 @@ int VQNetManage::UnpackFrames(const unsigned char* bytes, size_t len, std::strin
 
 int VQNetManage::OnData(std::string_view text) {
   assembler_.Append(text);
-  std::string message;
+  VQSecureString message;
   for (;;) {
     switch (assembler_.Next(&message)) {
       case VQMessageAssembler::Step::kMessage:
@@ -337,46 +267,35 @@ int VQNetManage::OnData(std::string_view text) {
       case VQMessageAssembler::Step::kNeedBody:
         return 0;
       case VQMessageAssembler::Step::kBroken:
-        StopOnStreamError();
+        StopOnStreamError(assembler_.WhyBroken() == VQMessageAssembler::Broken::kHeaderTooLong
+                              ? VQStopReason::kHeaderTooLong
+                              : VQStopReason::kBodyLengthOutOfBounds);
         return -1;
     }
   }
 }
 
 void VQNetManage::ReceiveAndDispatch() {
-  const std::string text = Receive();
+  const VQSecureString text = Receive();
   if (!text.empty()) OnData(text);
 }
 
 int VQNetManage::OnReply(int cseq, bool ok) {
-  VQCSeq request;
-  std::shared_ptr<ReplyWaiter> waiter;
-  {
-    VQAutoLock hold(&lock_);
-    auto it = pending_.begin();
-    while (it != pending_.end() && it->request.cseq != cseq) ++it;
-    if (it == pending_.end()) return -1;
-    request = it->request;
-    waiter = std::move(it->waiter);
-    pending_.erase(it);
-    if (waiter) {
-      std::lock_guard<std::mutex> claim(waitMutex_);
-      waiter->claimed = true;
-    }
-  }
-  // Outside the connection lock: no receiver runs under it.
+  VQPendingRequests::Claimed claimed;
+  if (!pending_.Claim(cseq, &claimed)) return -1;
+  // No lock of the connection is held: the receivers and the host's callbacks run free.
   bool replyOk = ok;
   try {
     VQMgrMsg::DispatchScope scope;
-    OnReplyForCode(request.code, ok);
+    OnReplyForCode(claimed.request.code, ok);
     if (scope.Arrived()) replyOk = scope.Ok();
   } catch (...) {
     // The fan-out could not finish (memory ran out over a huge body): the waiting request
     // fails instead of waiting for ever, and the caller drops the message.
-    if (waiter) CompleteWaiter(*waiter, kSendFailed);
+    pending_.Complete(claimed.waiter, kSendFailed);
     throw;
   }
-  if (waiter) CompleteWaiter(*waiter, replyOk ? kSendOk : kSendErrorReply);
+  pending_.Complete(claimed.waiter, replyOk ? kSendOk : kSendErrorReply);
   return 0;
 }
 
@@ -397,8 +316,9 @@ void ScanToLe(const char* text, int* index, int limit) {
   while (*index < limit && !(*index + 1 < limit && text[*index] == 'l' && text[*index + 1] == 'e')) ++*index;
 }
 
-void VQNetManage::StopOnStreamError() {
-  stop_ = true;
-  std::string().swap(leftover_);
+void VQNetManage::StopOnStreamError(VQStopReason reason) {
+  StopFor(reason);
+  WipeString(&leftover_);
+  VQSecureString().swap(leftover_);
   assembler_.Clear();
 }

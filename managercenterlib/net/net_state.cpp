@@ -11,15 +11,11 @@ void VQNetState::ResetTimes() { deadline_ = lastActive_ = VQNetManage::Now(); }
 
 bool VQNetState::IdleTooLong() const { return VQNetManage::Now() - lastActive_ > idleLimit_; }
 
-void VQNetState::StopOwner() {
-  if (owner_) owner_->Stop();
+void VQNetState::StopOwner(VQStopReason reason) {
+  if (owner_) owner_->StopFor(reason);
 }
 
 void VQInitNetHandle::Tick() {
   if (!Owner()) return;
-  if (Owner()->Connect() == 0) {
-    Owner()->OnConnected();
-  } else {
-    Owner()->Stop();
-  }
+  if (Owner()->Connect() == 0) Owner()->OnConnected();  // a failed connect stops the owner
 }

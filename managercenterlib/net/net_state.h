@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "net/net_types.h"
+
 class VQNetManage;
 
 class VQNetState {
@@ -24,17 +26,23 @@ class VQNetState {
 
   // One step of the state.
   virtual void Tick() = 0;
+  // The first whole second of the connection's clock at which Tick has something to do;
+  // the run loop sleeps until then unless input or a wake-up comes first.
+  virtual int64_t NextDueSecond() const = 0;
 
   void SetDeadline(int64_t t) { deadline_ = t; }
   // The deadline lies before now.
   bool DeadlinePassed() const;
+  // The first second at which DeadlinePassed holds, and at which IdleTooLong holds.
+  int64_t DeadlineSecond() const { return deadline_ + 1; }
+  int64_t IdleLimitSecond() const { return lastActive_ + idleLimit_ + 1; }
   // Deadline and last activity := now.
   void ResetTimes();
   // More than the idle limit since the last activity.
   bool IdleTooLong() const;
   void SetLastActive(int64_t t) { lastActive_ = t; }
-  // The owner's Stop, when there is an owner.
-  void StopOwner();
+  // Stops the owner for `reason`, when there is an owner.
+  void StopOwner(VQStopReason reason);
 
  protected:
   VQNetManage* Owner() const { return owner_; }
@@ -52,4 +60,6 @@ class VQInitNetHandle : public VQNetState {
  public:
   explicit VQInitNetHandle(VQNetManage* owner) : VQNetState(owner) {}
   void Tick() override;
+  // The connect is due at once.
+  int64_t NextDueSecond() const override { return 0; }
 };

@@ -32,3 +32,18 @@ struct VQCSeq {
   VQRequestCode code = 0;
   int64_t sent = 0;  // whole seconds of the connection's clock
 };
+
+// Why a connection stopped. Only the first reason counts.
+enum class VQStopReason : int {
+  kNone = 0,
+  kHost,                   // the host (or the centre's owner) asked for the stop
+  kConnectFailed,          // the TCP connect failed
+  kLoginLimit,             // no login accepted within the idle limit
+  kHeartbeatLimit,         // no heartbeat answered within the idle limit
+  kSendFailures,           // too many failed heartbeat sends in a row
+  kSocketError,            // the socket reported an error
+  kFrameTooLong,           // a frame longer than the library accepts
+  kHeaderTooLong,          // a message header without its blank line within its bound
+  kBodyLengthOutOfBounds,  // a ContextLength below 0 or above its bound
+  kLoginRefused,           // a refused login, where that ends the connection
+};

@@ -1,5 +1,7 @@
 #include "net/online_handle.h"
 
+#include <algorithm>
+
 #include "net/command_request.h"
 #include "net/net_manage.h"
 
@@ -13,9 +15,11 @@ void VQOnlineHandle::Restart() {
 }
 
 void VQOnlineHandle::Tick() {
-  if (IdleTooLong()) StopOwner();
+  if (IdleTooLong()) StopOwner(VQStopReason::kHeartbeatLimit);
   if (DeadlinePassed() && SendHeartbeat() == 0) SetDeadline(VQNetManage::Now() + kHeartbeatSeconds);
 }
+
+int64_t VQOnlineHandle::NextDueSecond() const { return std::min(DeadlineSecond(), IdleLimitSecond()); }
 
 std::string VQOnlineHandle::BuildOnlineRequest(int cseq) { return VQCommandRequest().BuildOnline(cseq); }
 
@@ -24,7 +28,7 @@ int VQOnlineHandle::SendHeartbeat() {
   const int result = Owner()->PostHeartbeat(BuildOnlineRequest(Owner()->NextCSeq()));
   if (result == kSendBusy) return 0;  // nothing was sent; not a failure
   failures_ = result == kSendOk ? 0 : failures_ + 1;
-  if (failures_ > kMaxFailures) StopOwner();
+  if (failures_ > kMaxFailures) StopOwner(VQStopReason::kSendFailures);
   return result;
 }
 

@@ -19,6 +19,8 @@ class VQOnlineHandle : public VQNetState, public VQBaseMgr {
   // Timers reset, failure count 0. The owner calls it when a login is accepted.
   void Restart();
   void Tick() override;
+  // The next heartbeat or the idle limit, whichever comes first.
+  int64_t NextDueSecond() const override;
   static std::string BuildOnlineRequest(int cseq);
   // Posts one heartbeat: 0 when sent or skipped because another request is pending, 4
   // when the send failed (counted), -1 without an owner.

@@ -1,5 +1,7 @@
 #include "net/server_request.h"
 
+#include "net/wipe.h"
+
 #include "net/command_request.h"
 #include "net/text_int.h"
 
@@ -28,12 +30,20 @@ VQMessageKind GetMessageKind(std::string_view message) {
   return VQMessageKind::None;
 }
 
+VQServerRequest::~VQServerRequest() { WipeBody(); }
+
 void VQServerRequest::Reset() {
   cseq_ = -1;
   type_.clear();
   data_.clear();
   id_ = -1;
   contextLength_ = 0;
+  WipeBody();
+}
+
+void VQServerRequest::WipeBody() {
+  // What lies beyond the body's size was wiped before, so the body's own bytes suffice.
+  WipeBytes(&body_[0], body_.size());
   body_.clear();
 }
 
@@ -53,10 +63,8 @@ void VQServerRequest::Parse(std::string_view message) {
 
 void VQServerRequest::ExtractBody(std::string_view message) {
   const size_t at = message.find(VQCommandRequest::kXmlDeclaration);
-  if (at == std::string_view::npos)
-    body_.clear();
-  else
-    body_.assign(message.substr(at));
+  WipeBody();
+  if (at != std::string_view::npos) body_.assign(message.substr(at));
 }
 
 int VQServerRequest::FindHeader(std::string_view line) {

@@ -27,7 +27,8 @@ class VQServerRequest {
   static constexpr int kHeaderCount = 5;
 
   VQServerRequest() { Reset(); }
-  virtual ~VQServerRequest() = default;
+  // The body may carry a password: it is wiped before it is replaced or freed.
+  virtual ~VQServerRequest();
 
   // Reads one complete message. Every parse starts from Reset, so nothing of an earlier
   // message remains.
@@ -60,6 +61,8 @@ class VQServerRequest {
   int GetContextLength() const { return contextLength_; }
 
  private:
+  void WipeBody();
+
   int cseq_;
   std::string type_;
   std::string data_;

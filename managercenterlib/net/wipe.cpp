@@ -11,3 +11,10 @@ void WipeString(std::string* text) {
   WipeBytes(&(*text)[0], text->size());
   text->clear();
 }
+
+void WipeString(VQSecureString* text) {
+  if (!text) return;
+  text->resize(text->capacity());
+  WipeBytes(&(*text)[0], text->size());
+  text->clear();
+}

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 
 // Overwrites `len` bytes with zeros in a way the compiler does not drop.
@@ -9,3 +10,33 @@ void WipeBytes(void* data, size_t len);
 
 // Overwrites the whole capacity of the text, then empties it.
 void WipeString(std::string* text);
+
+// An allocator that wipes every block before it is given back, so that a text that grows
+// or goes leaves none of its bytes behind in freed memory.
+template <class T>
+struct VQWipingAllocator {
+  using value_type = T;
+  VQWipingAllocator() = default;
+  template <class U>
+  VQWipingAllocator(const VQWipingAllocator<U>&) noexcept {}
+  T* allocate(size_t n) { return std::allocator<T>().allocate(n); }
+  void deallocate(T* p, size_t n) noexcept {
+    WipeBytes(p, n * sizeof(T));
+    std::allocator<T>().deallocate(p, n);
+  }
+  template <class U>
+  bool operator==(const VQWipingAllocator<U>&) const noexcept {
+    return true;
+  }
+  template <class U>
+  bool operator!=(const VQWipingAllocator<U>&) const noexcept {
+    return false;
+  }
+};
+
+// The text of everything received from the server, which may carry a password.
+using VQSecureString = std::basic_string<char, std::char_traits<char>, VQWipingAllocator<char>>;
+
+// Wipes the bytes a secure text holds in place, beyond its size too (the short-text buffer
+// inside the object is not freed memory, but it is wiped as well).
+void WipeString(VQSecureString* text);

@@ -1,6 +1,9 @@
 #include "platform/clock.h"
 
+#include <algorithm>
 #include <atomic>
+#include <map>
+#include <mutex>
 #include <ctime>
 #include <time.h>
 
@@ -14,6 +17,18 @@ int64_t SystemMonotonicUs() {
 }
 
 std::atomic<ClockSource> g_source{&SystemMonotonicUs};
+
+struct Subscribers {
+  std::mutex mutex;
+  unsigned long nextId = 1;
+  std::map<unsigned long, std::function<void()>> wakes;
+};
+
+// Never destroyed: subscribers may leave during the process's exit.
+Subscribers& ClockSubscribers() {
+  static Subscribers* subscribers = new Subscribers;
+  return *subscribers;
+}
 
 }  // namespace
 
@@ -33,6 +48,30 @@ void SleepMs(unsigned ms) {
   timespec ts{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
   while (nanosleep(&ts, &ts) != 0) {
   }
+}
+
+ClockMoveSubscription::ClockMoveSubscription(std::function<void()> wake) {
+  Subscribers& subscribers = ClockSubscribers();
+  std::lock_guard<std::mutex> hold(subscribers.mutex);
+  id_ = subscribers.nextId++;
+  subscribers.wakes.emplace(id_, std::move(wake));
+}
+
+ClockMoveSubscription::~ClockMoveSubscription() {
+  Subscribers& subscribers = ClockSubscribers();
+  std::lock_guard<std::mutex> hold(subscribers.mutex);
+  subscribers.wakes.erase(id_);
+}
+
+void NotifyClockMovedForTest() {
+  Subscribers& subscribers = ClockSubscribers();
+  std::lock_guard<std::mutex> hold(subscribers.mutex);
+  for (auto& entry : subscribers.wakes) entry.second();
+}
+
+int MsUntilSecond(int64_t second, int cap) {
+  const int64_t left = second * 1000 - MonotonicUs() / 1000;
+  return static_cast<int>(std::clamp<int64_t>(left, 0, cap));
 }
 
 }  // namespace platform

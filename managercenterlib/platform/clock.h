@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 namespace platform {
 
@@ -22,5 +23,25 @@ int64_t CalendarSeconds();
 void SetClockSourceForTest(ClockSource source);
 
 void SleepMs(unsigned ms);
+
+// Every thread that waits for a deadline read on these clocks subscribes, so that a test
+// that moves a fake clock wakes it to look at the clock again. `wake` must not block.
+class ClockMoveSubscription {
+ public:
+  explicit ClockMoveSubscription(std::function<void()> wake);
+  ~ClockMoveSubscription();
+  ClockMoveSubscription(const ClockMoveSubscription&) = delete;
+  ClockMoveSubscription& operator=(const ClockMoveSubscription&) = delete;
+
+ private:
+  unsigned long id_;
+};
+
+// Tests only: a fake clock moved; every subscriber's wake runs.
+void NotifyClockMovedForTest();
+
+// Milliseconds from now until the start of whole second `second` of the monotonic clock,
+// at least 0 and at most `cap`.
+int MsUntilSecond(int64_t second, int cap);
 
 }  // namespace platform

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstring>
 
@@ -77,6 +78,56 @@ bool SendAll(int socket, const void* data, size_t len) {
   return true;
 }
 
+bool SendAllWithin(int socket, const void* data, size_t len, int timeoutMs) {
+  if (socket < 0) return false;
+  if (SendFailureHook hook = g_sendFailureHook.load(); hook && hook(socket)) return false;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  const auto* p = static_cast<const unsigned char*>(data);
+  while (len > 0) {
+    const ssize_t n = ::send(socket, p, len, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n >= 0) {
+      p += n;
+      len -= static_cast<size_t>(n);
+      continue;
+    }
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN && errno != EWOULDBLOCK) return false;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    pollfd pfd{socket, POLLOUT, 0};
+    const int rc = ::poll(&pfd, 1, static_cast<int>(left.count()));
+    if (rc < 0 && errno != EINTR) return false;
+    if (rc > 0 && (pfd.revents & (POLLERR | POLLHUP | POLLNVAL))) return false;
+  }
+  return true;
+}
+
+InputReady WaitForInput(int socket, int wakeFd, int timeoutMs) {
+  InputReady ready;
+  pollfd pfds[2];
+  nfds_t count = 0;
+  if (socket >= 0) pfds[count++] = pollfd{socket, POLLIN, 0};
+  if (wakeFd >= 0) pfds[count++] = pollfd{wakeFd, POLLIN, 0};
+  int rc;
+  do {
+    rc = ::poll(pfds, count, timeoutMs < 0 ? -1 : timeoutMs);
+  } while (rc < 0 && errno == EINTR);
+  if (rc < 0) {
+    ready.failed = true;
+    return ready;
+  }
+  for (nfds_t i = 0; i < count; ++i) {
+    if (!pfds[i].revents) continue;
+    if (pfds[i].fd == socket) {
+      if (pfds[i].revents & POLLNVAL) ready.failed = true;
+      ready.socket = true;
+    } else {
+      ready.woken = true;
+    }
+  }
+  return ready;
+}
+
 int WaitReadable(int socket, int timeoutMs) {
   if (socket < 0) return -1;
   pollfd pfd{socket, POLLIN, 0};
@@ -95,6 +146,15 @@ long ReceiveSome(int socket, void* buffer, size_t capacity) {
   do {
     n = ::recv(socket, buffer, capacity, 0);
   } while (n < 0 && errno == EINTR);
+  return static_cast<long>(n);
+}
+
+long ReceiveAvailable(int socket, void* buffer, size_t capacity) {
+  ssize_t n;
+  do {
+    n = ::recv(socket, buffer, capacity, MSG_DONTWAIT);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return kNothingYet;
   return static_cast<long>(n);
 }
 

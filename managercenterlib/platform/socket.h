@@ -21,12 +21,30 @@ int TcpConnect(uint32_t address, uint16_t port, bool keepAlive);
 // SIGPIPE. False on an error.
 bool SendAll(int socket, const void* data, size_t len);
 
+// Sends every byte within `timeoutMs` of real time, waiting for the socket to take more
+// whenever its buffer is full. Never raises SIGPIPE. False on an error, or when the time
+// ran out before the last byte went (then part of the bytes may have gone).
+bool SendAllWithin(int socket, const void* data, size_t len, int timeoutMs);
+
 // Waits until the socket is readable: 1 readable (or closed by the peer), 0 timed
 // out, -1 error.
 int WaitReadable(int socket, int timeoutMs);
 
+// What WaitForInput saw.
+struct InputReady {
+  bool socket = false;  // readable, closed by the peer, or in error: a receive tells which
+  bool woken = false;   // the wake descriptor was signalled
+  bool failed = false;  // the wait itself failed, or the socket is not open
+};
+// Waits at most `timeoutMs` (negative: without a limit) until `socket` is readable or
+// `wakeFd` is signalled. A socket of kNoSocket is not waited for; nor is a wakeFd of -1.
+InputReady WaitForInput(int socket, int wakeFd, int timeoutMs);
+
 // Receives up to `capacity` bytes: the count, 0 when the peer closed, -1 on an error.
 long ReceiveSome(int socket, void* buffer, size_t capacity);
+// The same without waiting: kNothingYet when no byte is there now.
+constexpr long kNothingYet = -2;
+long ReceiveAvailable(int socket, void* buffer, size_t capacity);
 
 // 0 when closed (or kNoSocket), -1 when closing failed.
 int CloseSocket(int socket);

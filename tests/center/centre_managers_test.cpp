@@ -68,7 +68,6 @@ TEST(CentreManagersThreads, TerminalsReachTheHostCallbacksOnTheRunThread) {
   terminals->SetCallbacks(&OnList, &Log::Deleted, &OnPushed);
   ASSERT_EQ(runSystem(h), 0);
   ASSERT_TRUE(peer.WaitForConnections(1, 5000));
-  clock.Advance(1);
   ASSERT_TRUE(WaitFor([h] { return getSystemStauts(h) == 2; }));
 
   // The host's list request returns once the list callback has run.

@@ -74,11 +74,10 @@ class CentreRunThreads : public ::testing::Test {
     CentreOf(h_)->SetRunEndedCallback(&OnRunEnded);
   }
 
-  // Runs the centre and lets the first LOGIN go out.
+  // Runs the centre; the first LOGIN goes out once it is connected.
   void Run() {
     ASSERT_EQ(runSystem(h_), 0);
     ASSERT_TRUE(peer_.WaitForConnections(1, 5000));
-    clock_.Advance(1);
   }
 
   void GoOnline() {
@@ -300,7 +299,7 @@ void LoginUnanswered(CentreSelfStopThreads& t) {
   t.Make();
   t.Run();
   ASSERT_TRUE(t.peer_.WaitForMethod("LOGIN", 5000));
-  t.clock_.Advance(360);  // more than 360 s since the start
+  t.clock_.Advance(361);  // more than 360 s since the start
 }
 
 INSTANTIATE_TEST_SUITE_P(Causes, CentreSelfStopThreads,

@@ -16,8 +16,8 @@ std::vector<std::string> FeedPieces(VQMessageAssembler& assembler, const std::ve
   Step step = Step::kNeedHeader;
   for (const std::string& piece : pieces) {
     assembler.Append(piece);
-    std::string message;
-    while ((step = assembler.Next(&message)) == Step::kMessage) out.push_back(message);
+    VQSecureString message;
+    while ((step = assembler.Next(&message)) == Step::kMessage) out.emplace_back(message.data(), message.size());
   }
   if (last) *last = step;
   return out;
@@ -97,14 +97,14 @@ TEST(MessageAssembler, AcceptsTheLargestBounds) {
   const std::string header = std::string((64 << 10) - 4, 'h') + "\r\n\r\n";
   EXPECT_EQ(FeedPieces(assembler, {header}, &last).size(), 1u);
   assembler.Append("SET QWL/1.0\r\nContextLength: 16777216\r\n\r\n");
-  std::string message;
+  VQSecureString message;
   EXPECT_EQ(assembler.Next(&message), Step::kNeedBody);
 }
 
 TEST(MessageAssembler, ResetMessageDropsThePartialMessage) {
   VQMessageAssembler assembler;
   assembler.Append("SET QWL/1.0\r\nContextLength: 50\r\n\r\nabc");
-  std::string message;
+  VQSecureString message;
   ASSERT_EQ(assembler.Next(&message), Step::kNeedBody);
   assembler.ResetMessage();
   assembler.Append("\r\n\r\n");

@@ -31,8 +31,8 @@ std::string Get(int cseq, const char* data = "UserList") { return VQCommandReque
 // A centre that keeps every message it dispatches, in order.
 class LoggingCentre : public VQManageCenter {
  public:
-  void OnMessage(const std::string& message) override {
-    dispatched_.push_back(message);
+  void OnMessage(std::string_view message) override {
+    dispatched_.emplace_back(message);
     VQManageCenter::OnMessage(message);
   }
   const std::vector<std::string>& Dispatched() const { return dispatched_; }
@@ -56,11 +56,11 @@ bool ReceiveUntil(VQNetManage& c, const std::function<bool()>& done) {
 
 TEST(NetManageSettings, HostTextIsBoundedAndKept) {
   VQManageCenter c;
-  char host[VQNetManage::kMaxHostLength + 1];
+  char host[VQManageCenter::kMaxHostLength + 1];
   int port = 0;
-  const std::string longest(VQNetManage::kMaxHostLength, 'a');
+  const std::string longest(VQManageCenter::kMaxHostLength, 'a');
   EXPECT_EQ(c.SetServerAddress("127.0.0.1", 7000), 0);
-  EXPECT_EQ(c.SetServerAddress(std::string(VQNetManage::kMaxHostLength + 1, 'a').c_str(), 1), -1);
+  EXPECT_EQ(c.SetServerAddress(std::string(VQManageCenter::kMaxHostLength + 1, 'a').c_str(), 1), -1);
   EXPECT_EQ(c.SetServerAddress(nullptr, 1), -1);
   EXPECT_EQ(c.GetServerAddress(host, &port), 7000);
   EXPECT_STREQ(host, "127.0.0.1");
@@ -189,7 +189,11 @@ class FrameCutting : public ::testing::Test {
     return codec_.ServerFrame(text, lead0, lead1);
   }
   int Unpack(const std::string& bytes, std::string* out, size_t* used) {
-    return c_.UnpackFrames(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), out, used);
+    VQSecureString text;
+    const int result =
+        c_.UnpackFrames(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), &text, used);
+    out->assign(text.data(), text.size());
+    return result;
   }
 
   qwlpeer::FrameCodec codec_;

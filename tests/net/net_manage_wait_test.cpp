@@ -40,12 +40,8 @@ struct Online {
     connection.RequestStop();
     JoinThread();
   }
-  // Starts the run thread and waits for the login.
-  bool GoOnline() {
-    if (!Start()) return false;
-    clock.Advance(1);  // the first LOGIN goes out now
-    return WaitOnline();
-  }
+  // Starts the run thread and waits for the login, which goes out once connected.
+  bool GoOnline() { return Start() && WaitOnline(); }
   bool Start() {
     run = std::thread([this] { connection.Run(); });
     return peer.WaitForConnections(1, 2000);  // the run started at the clock's second
@@ -164,11 +160,8 @@ TEST(NetManageWaitThreads, AReplyReleasesOnlyItsOwnWaiterAcrossConnections) {
   FakeClock clock;
   Online a(clock);
   Online b(clock);
-  ASSERT_TRUE(a.Start());
-  ASSERT_TRUE(b.Start());
-  clock.Advance(1);  // one second for both: neither sends a heartbeat
-  ASSERT_TRUE(a.WaitOnline());
-  ASSERT_TRUE(b.WaitOnline());
+  ASSERT_TRUE(a.GoOnline());  // the clock stands still: neither sends a heartbeat
+  ASSERT_TRUE(b.GoOnline());
   auto resultA = a.Request(3);
   auto resultB = b.Request(3);
   const int cseqA = a.LastGetCSeq();
@@ -188,13 +181,19 @@ TEST(NetManageWaitThreads, AReplyReleasesOnlyItsOwnWaiterAcrossConnections) {
 TEST(NetManageWaitThreads, ALoginReplyDoesNotReleaseAHostWait) {
   FakeClock clock;
   Online online(clock);
-  online.peer.SetLoginMode(qwlpeer::LoginMode::kIgnore);
+  online.peer.SetLoginMode(qwlpeer::LoginMode::kRefuse);
   ASSERT_TRUE(online.Start());
-  // A host request before the first LOGIN, then the LOGIN, which skips the busy rule.
+  ASSERT_TRUE(online.peer.WaitForMethod("LOGIN", 2000));
+  ASSERT_TRUE(centretest::WaitFor([&] { return online.connection.GetLoginCode() == kLoginRefused; }));
+  // A host request while logging in; the next LOGIN, which skips the busy rule, goes out
+  // 20 s after the refused one and is answered while the request waits.
+  online.peer.SetLoginMode(qwlpeer::LoginMode::kIgnore);
+  clock.Advance(10);
   auto result = online.Request(3);
   const int cseq = online.LastGetCSeq();
   ASSERT_GT(cseq, 0);
-  clock.Advance(1);
+  online.peer.ClearMessages();
+  clock.Advance(11);
   const auto login = online.peer.WaitForMethod("LOGIN", 2000);
   ASSERT_TRUE(login);
   ASSERT_TRUE(online.peer.Send(0, qwlpeer::BuildOkReply(login->message.CSeq())));

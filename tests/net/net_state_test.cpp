@@ -150,13 +150,13 @@ TEST_F(ConnectionStatesThreads, AFailedConnectStops) {
   EXPECT_EQ(c.CurrentHandler(), c.InitHandler());
 }
 
-TEST_F(ConnectionStatesThreads, LoginGoesOutOnceTheStartSecondHasPassed) {
+TEST_F(ConnectionStatesThreads, LoginGoesOutOnTheFirstTurnAfterTheConnect) {
   Connect();
-  c_.Turn();
   EXPECT_TRUE(Sent("LOGIN").empty());
-  TurnAt(kStart + 1);
+  c_.Turn();  // still the second of the start
   const auto logins = Sent("LOGIN");
   ASSERT_EQ(logins.size(), 1u);
+  EXPECT_EQ(Second(logins[0]), kStart);
   EXPECT_EQ(logins[0].message.raw, "LOGIN QWL/1.0\r\nCSeq: 1\r\nUser: admin\r\nPasswd: 123456\r\n\r\n");
   ASSERT_TRUE(TurnUntil([&] { return c_.GetStatus() == kStatusOnline; }));
   EXPECT_EQ(c_.LoginHandler()->GetLoginCode(), kLoginAccepted);

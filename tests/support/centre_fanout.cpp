@@ -25,9 +25,9 @@ CentreFanout::CentreFanout() {
     centre_ = nullptr;
     return;
   }
-  // The run starts at the clock's second; one second later the first LOGIN goes out.
+  // The first LOGIN goes out once connected; the clock stands still, so no heartbeat
+  // makes the connection busy.
   if (!peer_.WaitForConnections(1, 5000)) return;
-  clock_.Advance(1);
   online_ = centretest::WaitFor([this] { return centre_->GetStatus() == kStatusOnline; });
 }
 

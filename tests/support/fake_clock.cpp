@@ -19,10 +19,19 @@ FakeClock::FakeClock(int64_t seconds) {
 
 FakeClock::~FakeClock() { platform::SetClockSourceForTest(nullptr); }
 
-void FakeClock::Advance(int64_t seconds) { g_nowUs += seconds * 1000000; }
+void FakeClock::Advance(int64_t seconds) {
+  g_nowUs += seconds * 1000000;
+  platform::NotifyClockMovedForTest();
+}
 
-void FakeClock::AdvanceMs(int64_t ms) { g_nowUs += ms * 1000; }
+void FakeClock::AdvanceMs(int64_t ms) {
+  g_nowUs += ms * 1000;
+  platform::NotifyClockMovedForTest();
+}
 
-void FakeClock::SetSeconds(int64_t seconds) { g_nowUs = seconds * 1000000; }
+void FakeClock::SetSeconds(int64_t seconds) {
+  g_nowUs = seconds * 1000000;
+  platform::NotifyClockMovedForTest();
+}
 
 int64_t FakeClock::Seconds() const { return g_nowUs.load() / 1000000; }
