@@ -84,7 +84,9 @@ int VQManageCenter::UpdateCurrentUserIfSame(VQUser* user) {
   return 0;
 }
 
-void VQManageCenter::TakeLoginUser(const TiXmlNode* user) {
+void VQManageCenter::TakeLoginUser(const TiXmlNode* user, const char* password) {
   std::unique_ptr<VQUserRecord> parsed = VQUserManage::LoadTimeInstance().ParseUser(user);
-  if (parsed) UpdateCurrentUserIfSame(&parsed->Get());  // the record frees what it kept
+  if (!parsed) return;
+  if (password) xml::CopyBounded(parsed->Get().pw, password);
+  UpdateCurrentUserIfSame(&parsed->Get());  // the record frees what it kept
 }

@@ -77,7 +77,7 @@ class VQManageCenter : public VQNetManage {
   bool GetServerEndpoint(uint32_t* address, uint16_t* port) const override;
   bool GetLoginSettings(VQLoginSettings* settings) const override;
   // The user of an accepted login's reply, taken over when it names the current user.
-  void TakeLoginUser(const TiXmlNode* user) override;
+  void TakeLoginUser(const TiXmlNode* user, const char* password) override;
 
   // --- The run loop (run thread) ---
   void Run() override;

@@ -45,9 +45,11 @@ class VQLoginHandle : public VQNetState, public VQBaseMgr {
   static std::string BuildTalkbackLogin(int cseq, const char* user, const char* password, int talkbackId);
 
   // Hands the user of a "Login" body to the owner, which takes it over when it names the
-  // current user: 0; -1 when the body holds no user. The parsed body is wiped.
+  // current user: 0; -1 when the body holds no user. The password is read from the text
+  // itself and never reaches the parser; the parsed body is wiped.
   int ParseLoginReply(const std::string& body);
-  int ParseLoginReply(const TiXmlDocument& doc);
+  // The same for a parsed body, whose user's password, when not null, is `password`.
+  int ParseLoginReply(const TiXmlDocument& doc, const char* password);
   int GetLoginCode() const { return loginCode_.load(); }
 
   void OnResponse(int code, const std::string& body) override;

@@ -58,7 +58,7 @@ bool VQNetManage::GetServerEndpoint(uint32_t* /*address*/, uint16_t* /*port*/) c
 
 bool VQNetManage::GetLoginSettings(VQLoginSettings* /*settings*/) const { return false; }
 
-void VQNetManage::TakeLoginUser(const TiXmlNode* /*user*/) {}
+void VQNetManage::TakeLoginUser(const TiXmlNode* /*user*/, const char* /*password*/) {}
 
 // --- Life ---
 

@@ -87,8 +87,9 @@ class VQNetManage {
   virtual bool GetServerEndpoint(uint32_t* address, uint16_t* port) const;
   // What the next "LOGIN" carries; false when there is nothing to log in with.
   virtual bool GetLoginSettings(VQLoginSettings* settings) const;
-  // The user element that an accepted login's reply carries; nothing here.
-  virtual void TakeLoginUser(const TiXmlNode* user);
+  // The user element that an accepted login's reply carries, and its password when it was
+  // read apart from the element (else null); nothing here.
+  virtual void TakeLoginUser(const TiXmlNode* user, const char* password);
 
   // Whether `handle` is a live connection; the caller holds the registry's mutex.
   static bool IsLiveHandle(const void* handle);

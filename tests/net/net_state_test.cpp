@@ -176,7 +176,7 @@ TEST_F(ConnectionStatesThreads, TalkbackLoginText) {
 
 TEST_F(ConnectionStatesThreads, AcceptedLoginWithABodyRefreshesTheCurrentUser) {
   peer_.SetLoginMode(LoginMode::kAcceptWithBody,
-                     qwlpeer::XmlBody("<Login><User id=\"42\" name=\"admin\" lv=\"7\" pw=\"123456\">"
+                     qwlpeer::XmlBody("<Login><User id=\"42\" name=\"admin\" lv=\"7\" pw=\"654321\">"
                                       "<TermList><t i=\"1\" /><t i=\"2\" /><t i=\"3\" /></TermList>"
                                       "<Captures /><Mics><t i=\"8\" /></Mics><Fires /></User></Login>"));
   Connect();
@@ -185,6 +185,7 @@ TEST_F(ConnectionStatesThreads, AcceptedLoginWithABodyRefreshesTheCurrentUser) {
   const VQUser* user = c_.GetCurrentUser();
   EXPECT_EQ(user->id, 42);
   EXPECT_EQ(user->lv, 7);
+  EXPECT_STREQ(user->pw, "654321");  // the reply's own, read apart from the parser
   ASSERT_EQ(user->termCount, 3);
   EXPECT_EQ(user->termIds[2], 3);
   ASSERT_EQ(user->micCount, 1);
