@@ -14,11 +14,11 @@
 #include "center/centre_test_util.h"
 #include "center/manage_center.h"
 #include "net/command_request.h"
-#include "net/tea_cipher.h"
 #include "peer/qwl_wire.h"
 #include "peer/test_peer.h"
 #include "platform/socket.h"
 #include "support/fake_clock.h"
+#include "support/reference_tea.h"
 
 namespace {
 
@@ -50,6 +50,16 @@ bool ReceiveUntil(VQNetManage& c, const std::function<bool()>& done) {
         return done();
       },
       3000);
+}
+
+TEST(NetManageStop, TheFirstReasonIsKept) {
+  VQManageCenter c;
+  EXPECT_EQ(c.GetStopReason(), VQStopReason::kNone);
+  EXPECT_FALSE(c.IsStopped());
+  c.StopFor(VQStopReason::kSocketError);
+  c.RequestStop();
+  EXPECT_TRUE(c.IsStopped());
+  EXPECT_EQ(c.GetStopReason(), VQStopReason::kSocketError);
 }
 
 // --- Settings, without a server ---
@@ -345,12 +355,17 @@ TEST_F(NetManageLoopbackThreads, HostileInputStopsTheConnection) {
   struct Case {
     const char* name;
     std::function<bool(TestPeer&)> send;
+    VQStopReason reason;
   };
   const std::vector<Case> cases = {
-      {"frame length 0x7FFFFFF0", [](TestPeer& p) { return p.SendFrameHeader(0, 0x7FFFFFF0u, std::string(4096, 'x')); }},
-      {"70 KiB of header without a blank line", [](TestPeer& p) { return p.SendEndlessHeader(0, 70 << 10); }},
-      {"ContextLength -1", [](TestPeer& p) { return p.SendContextLength(0, "-1"); }},
-      {"ContextLength 0x7FFFFFFF", [](TestPeer& p) { return p.SendContextLength(0, "2147483647"); }},
+      {"frame length 0x7FFFFFF0", [](TestPeer& p) { return p.SendFrameHeader(0, 0x7FFFFFF0u, std::string(4096, 'x')); },
+       VQStopReason::kFrameTooLong},
+      {"70 KiB of header without a blank line", [](TestPeer& p) { return p.SendEndlessHeader(0, 70 << 10); },
+       VQStopReason::kHeaderTooLong},
+      {"ContextLength -1", [](TestPeer& p) { return p.SendContextLength(0, "-1"); },
+       VQStopReason::kBodyLengthOutOfBounds},
+      {"ContextLength 0x7FFFFFFF", [](TestPeer& p) { return p.SendContextLength(0, "2147483647"); },
+       VQStopReason::kBodyLengthOutOfBounds},
   };
   for (const Case& hostile : cases) {
     SCOPED_TRACE(hostile.name);
@@ -361,6 +376,7 @@ TEST_F(NetManageLoopbackThreads, HostileInputStopsTheConnection) {
     ASSERT_TRUE(peer.WaitForConnections(1, 2000));
     ASSERT_TRUE(hostile.send(peer));
     EXPECT_TRUE(ReceiveUntil(c, [&] { return c.IsStopped(); }));
+    EXPECT_EQ(c.GetStopReason(), hostile.reason);
     EXPECT_LT(c.BufferedBytes(), size_t{1} << 20);
     EXPECT_TRUE(c.Dispatched().empty());
   }
@@ -390,11 +406,7 @@ TEST(NetManageWire, TheOutgoingFrameOfATwentyTwoByteText) {
   }
   ASSERT_EQ(wire.size(), 26u);
   EXPECT_EQ(wire.substr(0, 4), std::string("\x16\x00\x00\x00", 4));
-  TeaCipher reference(qwlpeer::DefaultCipherKey().c_str(), 16, true);
-  std::string expected = text;
-  reference.EncodePayload(reinterpret_cast<const unsigned char*>(text.data()),
-                          reinterpret_cast<unsigned char*>(&expected[0]), text.size());
-  EXPECT_EQ(wire.substr(4), expected);
+  EXPECT_EQ(wire.substr(4), reftea::Encipher(text, MC_TEST_CIPHER_KEY));
   EXPECT_NE(wire.substr(4, 16), text.substr(0, 16));
   EXPECT_EQ(wire.substr(20), text.substr(16));
   platform::CloseSocket(server);

@@ -16,6 +16,7 @@
 #include "peer/qwl_wire.h"
 #include "peer/test_peer.h"
 #include "platform/clock.h"
+#include "platform/socket.h"
 #include "support/fake_clock.h"
 
 namespace {
@@ -203,6 +204,112 @@ TEST(NetManageWaitThreads, ALoginReplyDoesNotReleaseAHostWait) {
   EXPECT_EQ(ResultWithin(result), kSendOk);
 }
 
+// Makes a synchronous request of its own from inside the dispatch of a reply, as a host
+// callback might.
+class ReentrantRequester : public centretest::RecordingManager {
+ public:
+  ReentrantRequester(int index, VQManageCenter& centre) : RecordingManager(index, centre), centre_(centre) {}
+  void OnResponse(int code, const std::string& body) override {
+    if (code == kRequestCode) {
+      cseq = centre_.NextCSeq();
+      result = centre_.SendAndWait(VQCommandRequest().BuildGet(cseq, "Nested"), kRequestCode + 1);
+    }
+    RecordingManager::OnResponse(code, body);
+  }
+  static inline std::atomic<int> result{-100};
+  static inline std::atomic<int> cseq{0};
+
+ private:
+  VQManageCenter& centre_;
+};
+
+TEST(NetManageWaitThreads, ASynchronousRequestFromTheRunThreadFailsAtOnceUnsent) {
+  FakeClock clock;
+  ReentrantRequester::result = -100;
+  Online online(clock, {{0, &centretest::MakeRecorder<0, ReentrantRequester>}});
+  ASSERT_TRUE(online.GoOnline());
+  auto result = online.Request(kRequestCode);
+  ASSERT_TRUE(online.peer.Send(0, qwlpeer::BuildOkReply(online.LastGetCSeq())));
+  EXPECT_EQ(ResultWithin(result), kSendOk);
+  EXPECT_EQ(ReentrantRequester::result.load(), kSendFailed);
+  // Nothing of it went out, and the connection is not left busy.
+  const auto gets = online.peer.Messages("GET");
+  ASSERT_EQ(gets.size(), 1u);
+  EXPECT_NE(gets[0].message.CSeq(), ReentrantRequester::cseq.load());
+  online.peer.ClearMessages();
+  auto next = online.Request(kRequestCode);
+  ASSERT_TRUE(online.peer.Send(0, qwlpeer::BuildOkReply(online.LastGetCSeq())));
+  EXPECT_EQ(ResultWithin(next), kSendOk);
+}
+
+// Holds the run thread inside the dispatch of a reply until the test lets it go.
+class BlockingRecorder : public centretest::RecordingManager {
+ public:
+  using RecordingManager::RecordingManager;
+  void OnResponse(int code, const std::string& body) override {
+    if (code == kRequestCode) {
+      entered.set_value();
+      release.wait_for(std::chrono::seconds(10));
+    }
+    RecordingManager::OnResponse(code, body);
+  }
+  static inline std::promise<void> entered;
+  static inline std::shared_future<void> release;
+};
+
+TEST(NetManageWaitThreads, TheTwentySecondBoundHoldsWhileACallbackBlocks) {
+  FakeClock clock;
+  BlockingRecorder::entered = std::promise<void>();
+  std::promise<void> release;
+  BlockingRecorder::release = release.get_future().share();
+  Online online(clock, {{0, &centretest::MakeRecorder<0, BlockingRecorder>}});
+  ASSERT_TRUE(online.GoOnline());
+  auto result = online.Request(kRequestCode);
+  ASSERT_TRUE(online.peer.Send(0, qwlpeer::BuildOkReply(online.LastGetCSeq())));
+  ASSERT_EQ(BlockingRecorder::entered.get_future().wait_for(std::chrono::seconds(5)), std::future_status::ready);
+  clock.Advance(20);
+  EXPECT_TRUE(StillWaiting(result)) << "its reply is being dispatched";
+  clock.Advance(1);
+  EXPECT_EQ(ResultWithin(result), kSendFailed) << "more than 20 s, although the callback still runs";
+  release.set_value();
+}
+
+// A frame that the server does not take blocks its sender; a stop must break it off and
+// end the run at once, not when the send's own time limit runs out.
+TEST(NetManageWaitThreads, AStopBreaksASendThatTheServerDoesNotTake) {
+  uint16_t port = 0;
+  const int listener = platform::TcpListenLoopback(&port);
+  ASSERT_NE(listener, platform::kNoSocket);
+  VQManageCenter centre;
+  ASSERT_EQ(centre.SetServerAddress("127.0.0.1", port), 0);
+  ASSERT_EQ(centre.SetUserAndPassword("admin", "123456"), 0);
+  std::thread run([&] { centre.Run(); });
+  const int server = platform::AcceptConnection(listener, 2000);
+  ASSERT_NE(server, platform::kNoSocket);
+
+  const std::string huge(size_t{32} << 20, 'x');
+  auto sent = std::async(std::launch::async, [&] { return centre.Send(huge); });
+  // The frame is on its way: the first MiB of it arrived. Then the server reads no more.
+  size_t read = 0;
+  char buffer[64 << 10];
+  while (read < (size_t{1} << 20) && platform::WaitReadable(server, 5000) == 1) {
+    const long n = platform::ReceiveSome(server, buffer, sizeof buffer);
+    if (n <= 0) break;
+    read += static_cast<size_t>(n);
+  }
+  ASSERT_GE(read, size_t{1} << 20);
+  EXPECT_EQ(sent.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout) << "the send waits";
+
+  centre.RequestStop();
+  ASSERT_EQ(sent.wait_for(std::chrono::seconds(3)), std::future_status::ready);
+  EXPECT_EQ(sent.get(), -1);
+  run.join();
+  EXPECT_EQ(centre.GetStatus(), kStatusStopped);
+  EXPECT_EQ(centre.GetStopReason(), VQStopReason::kHost);
+  platform::CloseSocket(server);
+  platform::CloseSocket(listener);
+}
+
 TEST(NetManageWaitThreads, AStopReleasesTheWait) {
   FakeClock clock;
   Online online(clock);
@@ -213,6 +320,7 @@ TEST(NetManageWaitThreads, AStopReleasesTheWait) {
   EXPECT_EQ(ResultWithin(result), kSendFailed);
   online.JoinThread();
   EXPECT_EQ(online.connection.GetStatus(), kStatusStopped);
+  EXPECT_EQ(online.connection.GetStopReason(), VQStopReason::kHost);
   EXPECT_EQ(online.connection.SendAndWait(VQCommandRequest().BuildGet(1, "X"), 3), kSendFailed);
 }
 

@@ -74,13 +74,21 @@ TEST(LoginHandle, LoginReplyTakesOverTheUserOfTheSameName) {
   }
 }
 
-TEST(OnlineHandle, WithoutAnOwnerNothingIsSent) {
+TEST(OnlineHandle, WithoutAnOwnerNothingIsSentOrCounted) {
+  FakeClock clock(kStart);
   VQOnlineHandle online(nullptr);
-  EXPECT_EQ(online.SendHeartbeat(), -1);
   VQLoginHandle login(nullptr);
+  EXPECT_EQ(online.SendHeartbeat(), -1);
   EXPECT_EQ(login.SendLogin(), -1);
-  online.Tick();
-  login.Tick();
+  // Past every deadline and the idle limit: the ticks try, send nothing, stop nobody.
+  clock.Advance(VQNetState::kIdleLimitSeconds + 1);
+  for (int i = 0; i < VQOnlineHandle::kMaxFailures + 2; ++i) {
+    online.Tick();
+    login.Tick();
+  }
+  EXPECT_EQ(online.GetFailureCount(), 0);
+  EXPECT_TRUE(online.DeadlinePassed()) << "no heartbeat went out, so none is due later";
+  EXPECT_EQ(login.GetLoginCode(), kLoginNoAnswer);
 }
 
 // --- Over loopback ---
@@ -147,6 +155,7 @@ TEST_F(ConnectionStatesThreads, AFailedConnectStops) {
   c.Start();
   c.Turn();
   EXPECT_TRUE(c.IsStopped());
+  EXPECT_EQ(c.GetStopReason(), VQStopReason::kConnectFailed);
   EXPECT_EQ(c.CurrentHandler(), c.InitHandler());
 }
 
@@ -212,6 +221,7 @@ TEST_F(ConnectionStatesThreads, RefusedLoginRepeatsEveryTwentySecondsAndStopsAt3
   EXPECT_FALSE(c_.IsStopped());
   TurnAt(kStart + 361);
   EXPECT_TRUE(c_.IsStopped());
+  EXPECT_EQ(c_.GetStopReason(), VQStopReason::kLoginLimit);
 }
 
 TEST_F(ConnectionStatesThreads, ALaterAcceptedLoginEndsTheRepetition) {
@@ -284,6 +294,7 @@ TEST_F(ConnectionStatesThreads, FiftyOneFailedHeartbeatsInARowStop) {
   EXPECT_FALSE(c_.IsStopped());
   c_.OnlineHandler()->Tick();
   EXPECT_TRUE(c_.IsStopped());
+  EXPECT_EQ(c_.GetStopReason(), VQStopReason::kSendFailures);
 }
 
 TEST_F(ConnectionStatesThreads, AnErrorReplyToAHeartbeatIsNoSignOfLife) {
@@ -298,6 +309,7 @@ TEST_F(ConnectionStatesThreads, AnErrorReplyToAHeartbeatIsNoSignOfLife) {
   EXPECT_FALSE(c_.IsStopped());
   TurnAt(kStart + 362);
   EXPECT_TRUE(c_.IsStopped());
+  EXPECT_EQ(c_.GetStopReason(), VQStopReason::kHeartbeatLimit);
 }
 
 TEST_F(ConnectionStatesThreads, AnAnsweredHeartbeatIsTheLastSignOfLife) {
@@ -309,6 +321,7 @@ TEST_F(ConnectionStatesThreads, AnAnsweredHeartbeatIsTheLastSignOfLife) {
   EXPECT_FALSE(c_.IsStopped());
   TurnAt(kStart + 363);
   EXPECT_TRUE(c_.IsStopped());
+  EXPECT_EQ(c_.GetStopReason(), VQStopReason::kHeartbeatLimit);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "peer/test_peer.h"
 #include "platform/clock.h"
 #include "platform/socket.h"
+#include "support/reference_tea.h"
 
 using namespace qwlpeer;
 
@@ -34,28 +35,8 @@ std::string Hex(const std::string& hex) {
   return out;
 }
 
-// TEA written out on bytes: each 8-byte block is two big-endian words y, z; the key is
-// four big-endian words of the key text.
-uint32_t Be(const unsigned char* p) { return uint32_t(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3]; }
-
 std::string ReferenceEncipher(const std::string& payload, const std::string& key, int rounds = 16) {
-  const auto* k = reinterpret_cast<const unsigned char*>(key.data());
-  const uint32_t k0 = Be(k), k1 = Be(k + 4), k2 = Be(k + 8), k3 = Be(k + 12);
-  std::string out = payload;
-  for (size_t off = 0; off + 8 <= out.size(); off += 8) {
-    auto* b = reinterpret_cast<unsigned char*>(&out[off]);
-    uint32_t y = Be(b), z = Be(b + 4), sum = 0;
-    for (int r = 0; r < rounds; ++r) {
-      sum += 0x9E3779B9u;
-      y += ((z << 4) + k0) ^ (z + sum) ^ ((z >> 5) + k1);
-      z += ((y << 4) + k2) ^ (y + sum) ^ ((y >> 5) + k3);
-    }
-    for (int i = 0; i < 4; ++i) {
-      b[i] = static_cast<unsigned char>(y >> (24 - 8 * i));
-      b[4 + i] = static_cast<unsigned char>(z >> (24 - 8 * i));
-    }
-  }
-  return out;
+  return reftea::Encipher(payload, key, rounds);
 }
 
 std::string LittleEndianLength(uint32_t n) {
