@@ -27,11 +27,20 @@ std::atomic<int> g_runEndedCalls{0};
 
 void VQ_CALLBACK CountRunEnded() { ++g_runEndedCalls; }
 
-constexpr int kNoHostStop = -1;
+// When the host threads begin to stop the centres, if at all.
+enum class HostStops {
+  kNone,
+  // From before runSystem on: the centres end by those stops alone (only the one whose
+  // connect fails can stop itself first).
+  kFromTheStart,
+  // From the moment the centres are made to stop by themselves, once they are online.
+  kWithOwnStops,
+};
 
-// One host thread's calls on every handle of the round, until told to end. From pass
-// `stopFrom` on (unless kNoHostStop), it also asks the centres to stop now and then.
-void Hammer(const std::vector<VQCenterHandle>& handles, const std::atomic<bool>& stop, int stopFrom, int seed) {
+// One host thread's calls on every handle of the round, until told to end. Once
+// `stopsOn` is set, it also asks the centres to stop now and then.
+void Hammer(const std::vector<VQCenterHandle>& handles, const std::atomic<bool>& stop,
+            const std::atomic<bool>& stopsOn, int seed) {
   char host[256];
   int port = 0;
   char user[20];
@@ -47,7 +56,7 @@ void Hammer(const std::vector<VQCenterHandle>& handles, const std::atomic<bool>&
       getServerUserAndPasswd(h, user, password);
       setIsTalkbackAndTalkbackID(h, false, n);
       getCurrentUser(h, &record);
-      if (stopFrom != kNoHostStop && n >= stopFrom && (n + seed) % 29 == 0) {
+      if (stopsOn && (n + seed) % 29 == 0) {
         (n % 2 ? stopRunSystem : uninitNetSystem)(h);
       }
     }
@@ -55,9 +64,7 @@ void Hammer(const std::vector<VQCenterHandle>& handles, const std::atomic<bool>&
 }
 
 // One round: three centres that each end in their own way, hammered meanwhile.
-void RunRound(FakeClock& clock, int hostStopFrom) {
-  const bool hostStops = hostStopFrom != kNoHostStop;
-  const int waitMs = hostStops ? 500 : 5000;  // a centre the host stopped never gets there
+void RunRound(FakeClock& clock, HostStops hostStops) {
   qwlpeer::TestPeer framePeer;
   qwlpeer::TestPeer silentPeer;
   silentPeer.SetOnlineMode(qwlpeer::OnlineMode::kIgnore);
@@ -73,17 +80,35 @@ void RunRound(FakeClock& clock, int hostStopFrom) {
   }
 
   std::atomic<bool> stop{false};
+  std::atomic<bool> stopsOn{hostStops == HostStops::kFromTheStart};
   std::vector<std::thread> hosts;
   for (int i = 0; i < kHostThreads; ++i) {
-    hosts.emplace_back(Hammer, std::cref(handles), std::cref(stop), hostStopFrom, i * 7);
+    hosts.emplace_back(Hammer, std::cref(handles), std::cref(stop), std::cref(stopsOn), i * 7);
   }
   for (VQCenterHandle h : handles) runSystem(h);
 
+  if (hostStops == HostStops::kFromTheStart) {
+    // The clock stands still and the peers send nothing: only the host's stops (and the
+    // failed connect) can end the centres.
+    bool gone = true;
+    for (VQCenterHandle h : handles) gone = WaitUntilGone(h) && gone;
+    stop = true;
+    for (std::thread& t : hosts) t.join();
+    EXPECT_TRUE(gone) << "the host's stops did not end every centre";
+    EXPECT_LE(g_runEndedCalls, 1) << "a centre the host stopped called its run-ended callback";
+    // Whatever the stops left, the centres' own stops end.
+    clock.Advance(361);
+    for (VQCenterHandle h : handles) ASSERT_TRUE(WaitUntilGone(h));
+    return;
+  }
+
   // Once both have connected (their login timers started), the first LOGIN goes out.
-  const bool connected = framePeer.WaitForConnections(1, waitMs) && silentPeer.WaitForConnections(1, waitMs);
+  const bool connected = framePeer.WaitForConnections(1, 5000) && silentPeer.WaitForConnections(1, 5000);
   clock.Advance(1);
   const bool online =
-      WaitFor([&] { return getSystemStauts(badFrame) != 1 && getSystemStauts(silent) != 1; }, waitMs);
+      WaitFor([&] { return getSystemStauts(badFrame) == 2 && getSystemStauts(silent) == 2; }, 5000);
+  EXPECT_TRUE(connected && online);
+  stopsOn = hostStops == HostStops::kWithOwnStops;
   framePeer.SendFrameHeader(0, (16u << 20) + 1, "abc");
   clock.Advance(361);  // no heartbeat reply for more than 360 s
 
@@ -91,7 +116,6 @@ void RunRound(FakeClock& clock, int hostStopFrom) {
   for (VQCenterHandle h : handles) gone = WaitUntilGone(h) && gone;
   stop = true;
   for (std::thread& t : hosts) t.join();
-  EXPECT_TRUE(hostStops || (connected && online));
   ASSERT_TRUE(gone);
 }
 
@@ -100,7 +124,7 @@ TEST(CentreStressThreads, HostCallsWhileCentresStopByThemselves) {
   for (int round = 0; round < kRounds; ++round) {
     SCOPED_TRACE(round);
     g_runEndedCalls = 0;
-    RunRound(clock, kNoHostStop);
+    RunRound(clock, HostStops::kNone);
     EXPECT_EQ(g_runEndedCalls, 3);  // one for each centre
   }
 }
@@ -110,7 +134,7 @@ TEST(CentreStressThreads, HostStopsRaceStopsOfTheCentre) {
   for (int round = 0; round < kRounds; ++round) {
     SCOPED_TRACE(round);
     g_runEndedCalls = 0;
-    RunRound(clock, round * 40);  // from at once to well after the login
+    RunRound(clock, round % 2 ? HostStops::kWithOwnStops : HostStops::kFromTheStart);
     EXPECT_LE(g_runEndedCalls, 3);
   }
 }
