@@ -22,7 +22,8 @@ class PulseCaptureDevice : public CaptureDevice {
 
   bool Open(const WaveFormat& format, int bufferBytes, BufferCallback onBuffer) override;
   bool Start() override;
-  // The reader sees the request after the buffer it is filling, one buffer's time.
+  // The reader sees the request once the read it is in returns: after one buffer, or
+  // after one fragment of a server source that hands out larger ones.
   void Stop() override;
   void Close() override;
 
