@@ -18,6 +18,17 @@
 #include "platform/pulse_audio_devices.h"
 #include "pulse_daemon.h"
 
+// The PulseAudio client libraries synchronise their own threads with atomics that the
+// thread sanitizer does not see (they are not built for it); what they do inside is
+// not judged here.
+extern "C" const char* __tsan_default_suppressions() {
+  return "called_from_lib:libpulse.so.0\n"
+         "called_from_lib:libpulse-simple.so.0\n"
+         "called_from_lib:libpulsecommon-16.1.so\n"
+         "race:libpulse.so.0\n"
+         "race:libpulsecommon-16.1.so\n";
+}
+
 namespace {
 
 using namespace std::chrono_literals;
