@@ -1,0 +1,12 @@
+// Where a capture source that pushes its frames hands them: the media session that
+// owns the source (its OnData sends one frame to the server).
+#pragma once
+
+class VQMediaFrameSink {
+ public:
+  // One frame of `len` bytes; the result is not looked at.
+  virtual int OnData(const char* data, int len) = 0;
+
+ protected:
+  ~VQMediaFrameSink() = default;
+};

@@ -1,0 +1,229 @@
+// The PulseAudio backends against a daemon of the test's own: the microphone records
+// its sine source, the loopback records what is played into its null sink.
+#include <gtest/gtest.h>
+#include <pulse/simple.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <future>
+#include <mutex>
+#include <thread>
+
+#include "../audio/capture_test_util.h"
+#include "audio/loopback_recording_source.h"
+#include "audio/mix_format.h"
+#include "audio/mp3_loopback_recording_source.h"
+#include "audio/wave_in_source.h"
+#include "platform/pulse_audio_devices.h"
+#include "pulse_daemon.h"
+
+// The PulseAudio client libraries synchronise their own threads with atomics that the
+// thread sanitizer does not see (they are not built for it); what they do inside is
+// not judged here.
+extern "C" const char* __tsan_default_suppressions() {
+  return "called_from_lib:libpulse.so.0\n"
+         "called_from_lib:libpulse-simple.so.0\n"
+         "called_from_lib:libpulsecommon-16.1.so\n"
+         "race:libpulse.so.0\n"
+         "race:libpulsecommon-16.1.so\n";
+}
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr double kToneHz = 1000;
+// A stop is seen after the fragment being read; the daemon's sine source hands out
+// fragments of 2 s, so the bound allows for one such fragment.
+constexpr auto kStopBound = 5s;
+
+// Plays a stereo tone into the default sink until it is destroyed.
+class TonePlayer {
+ public:
+  explicit TonePlayer(const std::string& server) {
+    pa_sample_spec spec{PA_SAMPLE_S16LE, pulse_test::kSinkRate, 2};
+    int error = 0;
+    stream_ = pa_simple_new(server.c_str(), "mc_tests", PA_STREAM_PLAYBACK, nullptr, "tone", &spec, nullptr,
+                            nullptr, &error);
+    if (stream_) thread_ = std::thread([this] { Play(); });
+  }
+  ~TonePlayer() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    if (stream_) pa_simple_free(stream_);
+  }
+  bool ok() const { return stream_ != nullptr; }
+
+ private:
+  void Play() {
+    const int frames = pulse_test::kSinkRate / 100;
+    const std::vector<int16_t> tone = audio_test::Sine(pulse_test::kSinkRate, kToneHz, 12000, pulse_test::kSinkRate);
+    std::vector<int16_t> chunk(static_cast<size_t>(frames) * 2);
+    size_t at = 0;
+    int error = 0;
+    while (!stop_) {  // a second of tone holds a whole number of periods, so it repeats seamlessly
+      for (int i = 0; i < frames; ++i, at = (at + 1) % tone.size()) chunk[2 * i] = chunk[2 * i + 1] = tone[at];
+      if (pa_simple_write(stream_, chunk.data(), chunk.size() * 2, &error) != 0) return;
+    }
+  }
+  pa_simple* stream_ = nullptr;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+class PulseBackendThreads : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(daemon_.running()) << daemon_.error(); }
+  void TearDown() override {
+    platform::SetCaptureDeviceFactoryForTest(nullptr);
+    platform::SetLoopbackDeviceFactoryForTest(nullptr);
+  }
+  void UseDaemonDevices() {
+    const std::string server = daemon_.server();
+    platform::SetCaptureDeviceFactoryForTest([server] { return std::make_unique<platform::PulseCaptureDevice>(server); });
+    platform::SetLoopbackDeviceFactoryForTest(
+        [server] { return std::make_unique<platform::PulseLoopbackDevice>(server); });
+  }
+  pulse_test::PulseDaemon daemon_;
+};
+
+// Gathers what a device hands out, with an event for "so many samples".
+class SampleCollector {
+ public:
+  void Add(const short* pcm, int bytes) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    samples_.insert(samples_.end(), pcm, pcm + bytes / 2);
+    grew_.notify_all();
+  }
+  bool WaitFor(size_t count, std::chrono::milliseconds timeout) {
+    std::unique_lock<std::mutex> hold(mutex_);
+    return grew_.wait_for(hold, timeout, [&] { return samples_.size() >= count; });
+  }
+  std::vector<int16_t> Samples() {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return samples_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable grew_;
+  std::vector<int16_t> samples_;
+};
+
+TEST_F(PulseBackendThreads, MicrophoneRecordsTheDefaultSourceAtTheRequestedRateAndStops) {
+  for (int rate : {8000, 16000, 44100}) {
+    SCOPED_TRACE(rate);
+    platform::PulseCaptureDevice device(daemon_.server());
+    SampleCollector got;
+    ASSERT_TRUE(device.Open(platform::Pcm16Format(rate, 1), 256, [&](const short* pcm, int bytes) {
+      EXPECT_LE(bytes, 256);
+      got.Add(pcm, bytes);
+    }));
+    ASSERT_TRUE(device.Start());
+    ASSERT_TRUE(got.WaitFor(static_cast<size_t>(rate), 10s));
+    auto stopped = std::async(std::launch::async, [&] { device.Stop(); });
+    ASSERT_EQ(stopped.wait_for(kStopBound), std::future_status::ready);
+    const size_t afterStop = got.Samples().size();
+    // The sine source's tone at its own frequency means the samples come at `rate`.
+    EXPECT_NEAR(capture_test::ToneFrequency(got.Samples(), rate, 1000), pulse_test::kSineSourceHz, 3.0);
+    device.Close();
+    EXPECT_EQ(got.Samples().size(), afterStop);
+  }
+}
+
+TEST_F(PulseBackendThreads, MicrophoneRefusesWhatItCannotRecord) {
+  platform::PulseCaptureDevice device(daemon_.server());
+  auto ignore = [](const short*, int) {};
+  EXPECT_FALSE(device.Open(platform::Pcm16Format(0, 1), 256, ignore));
+  EXPECT_FALSE(device.Open(platform::Pcm16Format(16000, 1), 255, ignore));
+  platform::PulseCaptureDevice nowhere("unix:/nonexistent/native");
+  EXPECT_FALSE(nowhere.Open(platform::Pcm16Format(16000, 1), 256, ignore));
+}
+
+// The source's ring, watched: a block is ready when its bytes have come.
+class WatchedWaveInSource : public VQWaveInSource {
+ public:
+  WatchedWaveInSource() : VQWaveInSource(nullptr) {}
+  ~WatchedWaveInSource() override { StopCapture(); }
+  void OnData(const short* pcm, int bytes) override {
+    VQWaveInSource::OnData(pcm, bytes);
+    collector.Add(pcm, bytes);
+  }
+  SampleCollector collector;
+};
+
+TEST_F(PulseBackendThreads, MicrophoneSourceGivesBlocksOfTheSourceAndEndsWithinItsBound) {
+  UseDaemonDevices();
+  auto source = std::make_unique<WatchedWaveInSource>();
+  char** data = nullptr;
+  int* length = nullptr;
+  ASSERT_EQ(source->Open(nullptr, 0, &data, &length), 0);
+  ASSERT_TRUE(source->collector.WaitFor(20 * 505, 10s));
+  capture_test::Bytes blocks;
+  for (int i = 0; i < 20; ++i) {
+    ASSERT_EQ(source->ReadFrame(), 31562);
+    ASSERT_EQ(*length, 256);
+    blocks.insert(blocks.end(), *data, *data + 256);
+  }
+  EXPECT_NEAR(capture_test::ToneFrequency(capture_test::DecodeAdpcm(blocks), 16000, 1000), pulse_test::kSineSourceHz,
+              3.0);
+  auto destroyed = std::async(std::launch::async, [&] { source.reset(); });
+  ASSERT_EQ(destroyed.wait_for(kStopBound), std::future_status::ready);
+}
+
+TEST_F(PulseBackendThreads, LoopbackReportsTheSinksMixFormat) {
+  platform::PulseLoopbackDevice device(daemon_.server());
+  ASSERT_TRUE(device.Open());
+  platform::WaveFormat mix = device.MixFormat();
+  EXPECT_EQ(mix.formatTag, platform::kWaveFormatIeeeFloat);
+  EXPECT_EQ(mix.channels, 2);
+  EXPECT_EQ(mix.samplesPerSec, static_cast<uint32_t>(pulse_test::kSinkRate));
+  ASSERT_TRUE(CoerceMixFormatToPcm16(&mix));
+  ASSERT_TRUE(device.Start(mix));
+  std::vector<uint8_t> packet;
+  ASSERT_TRUE(device.ReadPacket(&packet));
+  EXPECT_EQ(packet.size(), static_cast<size_t>(pulse_test::kSinkRate / 200 * 4));  // one tick: 5 ms
+}
+
+TEST_F(PulseBackendThreads, LoopbackSourceCapturesTheTonePlayedIntoTheSink) {
+  UseDaemonDevices();
+  TonePlayer player(daemon_.server());
+  ASSERT_TRUE(player.ok());
+  capture_test::RecordingSession session;
+  auto source = std::make_unique<VQLoopbackRecordingSource>(&session);
+  source->SetSampleRate(44100);
+  char** data = nullptr;
+  int* length = nullptr;
+  ASSERT_EQ(source->Open(nullptr, 0, &data, &length), 0);
+  ASSERT_TRUE(session.WaitForBytes(120 * 256, 10s));  // 1.4 s
+  auto destroyed = std::async(std::launch::async, [&] { source.reset(); });
+  ASSERT_EQ(destroyed.wait_for(kStopBound), std::future_status::ready);
+  const std::vector<int16_t> pcm = capture_test::DecodeAdpcm(session.Joined());
+  EXPECT_NEAR(capture_test::ToneFrequency(pcm, 44100), kToneHz, 5.0);
+}
+
+TEST_F(PulseBackendThreads, Mp3LoopbackSourceCapturesTheTonePlayedIntoTheSink) {
+  REQUIRE_COMMAND("lame");
+  UseDaemonDevices();
+  TonePlayer player(daemon_.server());
+  ASSERT_TRUE(player.ok());
+  capture_test::RecordingSession session;
+  auto source = std::make_unique<VQMp3LoopbackRecordingSource>(&session);
+  char** data = nullptr;
+  int* length = nullptr;
+  ASSERT_EQ(source->Open(nullptr, 0, &data, &length), 0);
+  ASSERT_TRUE(session.WaitForBytes(50 * 626, 10s));  // 1.3 s
+  source.reset();
+  audio_test::TempDir dir;
+  audio_test::WriteFile(dir.File("loop.mp3"), session.Joined());
+  ASSERT_EQ(audio_test::Run("lame --quiet --decode " + audio_test::Quoted(dir.File("loop.mp3")) + " " +
+                            audio_test::Quoted(dir.File("loop.wav"))),
+            0);
+  int rate = 0;
+  const std::vector<int16_t> pcm = capture_test::WavSamples(audio_test::ReadFile(dir.File("loop.wav")), &rate);
+  EXPECT_EQ(rate, 44100);
+  EXPECT_NEAR(capture_test::ToneFrequency(pcm, rate), kToneHz, 5.0);
+}
+
+}  // namespace
