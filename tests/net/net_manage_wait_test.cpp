@@ -124,23 +124,17 @@ TEST(NetManageWaitThreads, NoReplyWithinTwentySecondsGivesFourAndStaysBusy) {
 // The code of the tests' requests.
 constexpr int kRequestCode = 3;
 
-// Reports the outcome of a reply to a request at once, as managers do.
-class EarlyReporter : public centretest::RecordingManager {
+// Owns the tests' request code: reports the outcome of its reply at once, as managers
+// do, and then takes its time over it.
+class EarlyThenSlowOwner : public centretest::RecordingManager {
  public:
-  using RecordingManager::RecordingManager;
-  void OnResponse(int code, const std::string& body) override {
-    if (code == kRequestCode) VQMgrMsg::GetInstance()->SetReply(true, true);
-    RecordingManager::OnResponse(code, body);
+  EarlyThenSlowOwner(int index, VQManageCenter& centre) : RecordingManager(index, centre) {
+    SetOwnedCodes({kRequestCode});
   }
-};
-
-// Takes its time over a reply to a request.
-class SlowRecorder : public centretest::RecordingManager {
- public:
-  using RecordingManager::RecordingManager;
-  void OnResponse(int code, const std::string& body) override {
-    if (code == kRequestCode) platform::SleepMs(300);
-    RecordingManager::OnResponse(code, body);
+  void OnResponse(int code, const VQReceived& reply) override {
+    VQMgrMsg::GetInstance()->SetReply(true, true);
+    platform::SleepMs(300);
+    RecordingManager::OnResponse(code, reply);
   }
 };
 
@@ -148,16 +142,14 @@ constexpr int kLast = kManagerCount - 1;
 
 TEST(NetManageWaitThreads, TheWaitEndsAfterTheWholeFanOut) {
   FakeClock clock;
-  // The first manager reports the outcome at once, the last one takes its time: the
-  // waiter must see the last one's work done.
-  Online online(clock, {{0, &centretest::MakeRecorder<0, EarlyReporter>},
-                        {kLast, &centretest::MakeRecorder<kLast, SlowRecorder>}});
+  // The owner reports the outcome at once and then takes its time: the waiter must see
+  // its work done.
+  Online online(clock, {{kLast, &centretest::MakeRecorder<kLast, EarlyThenSlowOwner>}});
   ASSERT_TRUE(online.GoOnline());
   auto result = online.Request(kRequestCode);
   ASSERT_TRUE(online.peer.Send(0, qwlpeer::BuildOkReply(online.LastGetCSeq())));
   ASSERT_EQ(ResultWithin(result), kSendOk);
-  // Made, then the login reply, then the request's reply.
-  EXPECT_EQ(centretest::EventsOf(kLast), (std::vector<std::string>{"made", "response 1", "response 3"}));
+  EXPECT_EQ(centretest::EventsOf(kLast), (std::vector<std::string>{"made", "response 3"}));
 }
 
 TEST(NetManageWaitThreads, AReplyReleasesOnlyItsOwnWaiterAcrossConnections) {
@@ -223,13 +215,16 @@ TEST(NetManageWaitThreads, AStopReleasesTheWait) {
 // as a reader would over a huge body.
 class ExhaustedReader : public centretest::RecordingManager {
  public:
-  using RecordingManager::RecordingManager;
-  void OnResponse(int code, const std::string& body) override {
-    RecordingManager::OnResponse(code, body);
-    if (code == kRequestCode) throw std::bad_alloc();
+  ExhaustedReader(int index, VQManageCenter& centre) : RecordingManager(index, centre) {
+    SetOwnedCodes({kRequestCode});
+    SetPushRoots(centretest::AllRoots());
   }
-  void OnPushData(const std::string& body) override {
-    RecordingManager::OnPushData(body);
+  void OnResponse(int code, const VQReceived& reply) override {
+    RecordingManager::OnResponse(code, reply);
+    throw std::bad_alloc();
+  }
+  void OnPush(const VQReceived& push) override {
+    RecordingManager::OnPush(push);
     throw std::bad_alloc();
   }
 };
