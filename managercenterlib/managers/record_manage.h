@@ -30,7 +30,6 @@
 #pragma once
 
 #include <atomic>
-#include <string>
 
 #include <tinyxml.h>
 
