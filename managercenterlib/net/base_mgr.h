@@ -12,9 +12,10 @@
 //     its names
 //   DELETE messages whose Type is its tag    SetTag             OnDelete
 //
-// A code belongs to one manager only (the table's test checks the default table). The
-// current state handler also sees every reply, ahead of the owner. Receivers of one
-// event are called in table order.
+// A code belongs to one manager only: one claimed twice stays with the first in table
+// order, and VQManagerTable::SharedCodes lists it. The current state handler also sees
+// every reply, ahead of the owner. The receivers of one event are called in table order,
+// each once, also when it takes both a push's root and its Data name.
 //
 // A body is parsed once for all its receivers: each is handed a VQReceived, which holds
 // the document (already bounded and parsed by xml::Parse), the index of its root element
