@@ -98,11 +98,14 @@ struct ThreadEndHook {
 };
 thread_local ThreadEndHook t_threadEnd;
 
-// A receiver in an empty position of the table: it hears every reply of its centre.
+// A receiver in an empty position of the table: it owns the bench's request code, and
+// hears the login and heartbeat replies after their handlers.
 class Probe : public VQBaseMgr {
  public:
-  Probe(VQManageCenter& centre, Events* events) : centre_(centre), events_(events) {}
-  void OnResponse(int code, const std::string&) override {
+  Probe(VQManageCenter& centre, Events* events) : centre_(centre), events_(events) {
+    SetOwnedCodes({0, kLoginRequestCode, kOnlineRequestCode});
+  }
+  void OnResponse(int code, const VQReceived&) override {
     if (code == kLoginRequestCode) {
       events_->onlineSeen = centre_.GetStatus() == kStatusOnline;
       t_threadEnd.ended = &events_->threadEnded;
@@ -111,7 +114,6 @@ class Probe : public VQBaseMgr {
     events_->replies.Notify();
   }
   void OnError(int) override { events_->replies.Notify(); }
-  void OnPushData(const std::string&) override {}
   void OnItemDeleted(int) override {}
 
  private:

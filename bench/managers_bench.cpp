@@ -1,6 +1,8 @@
-// A "TerminalList" reply of 10,000 terminals from its body text to the host's list
-// callback, beside TinyXML's parse alone of the same body in the same run; the ratio is
-// what the library adds to the parse.
+// A "TerminalList" of 10,000 terminals from its text to the host's callbacks, beside
+// TinyXML's parse alone of the same body in the same run; the ratio is what the library
+// adds to the parse. The push travels the whole dispatch of a centre with the default
+// table: the message read, its body parsed and classified once, routed by its root to the
+// terminal manager and read into records for the pushed callback.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -9,6 +11,7 @@
 
 #include <tinyxml.h>
 
+#include "center/manage_center.h"
 #include "managers/msg_check.h"
 #include "managers/terminal_manage.h"
 #include "xml/xml_util.h"
@@ -54,28 +57,41 @@ double BestSeconds(F&& f) {
   return best;
 }
 
+std::string PushMessage(const std::string& body) {
+  return "SET QWL/1.0\r\nCSeq: 1\r\nData: TerminalList\r\nContextLength: " + std::to_string(body.size()) +
+         "\r\n\r\n" + body;
+}
+
 }  // namespace
 
 int main() {
   const std::string body = TerminalListBody();
+  const std::string message = PushMessage(body);
   VQTerminalManage manager;
   manager.SetCallbacks(&OnList, nullptr, &OnPushed);
+  auto* centre = new VQManageCenter();  // never run: deleted here
+  centre->Managers().Get<VQTerminalManage>(kTerminalManage)->SetCallbacks(&OnList, nullptr, &OnPushed);
 
   const double parse = BestSeconds([&] {
     TiXmlDocument doc;
     doc.Parse(body.c_str(), nullptr, TIXML_ENCODING_LEGACY);
   });
-  const double reply = BestSeconds([&] { manager.OnResponse(VQTerminalManage::kListCode, body); });
-  const double push = BestSeconds([&] { manager.OnPushData(body); });  // one parse, classified and read
+  const double reply = BestSeconds([&] { manager.OnResponse(VQTerminalManage::kListCode, VQParsedBody(body)); });
+  g_pushed = 0;
+  const double push = BestSeconds([&] { centre->OnMessage(message); });
+  const int pushedPerRound = g_pushed / kRounds;
   const double depth = BestSeconds([&] { xml::WithinDepth(body.c_str()); });
   const double classify = BestSeconds([&] { VQMsgCheck::CheckMsgType(body); });
+  delete centre;
 
-  std::printf("body: %zu bytes, %d terminals (callback saw %d)\n", body.size(), kTerminals, g_received);
-  std::printf("TinyXML parse alone:        %8.2f ms  %10.0f records/s\n", parse * 1e3, kTerminals / parse);
-  std::printf("list reply to the callback: %8.2f ms  %10.0f records/s  (%.2f x the parse)\n", reply * 1e3,
+  std::printf("body: %zu bytes, %d terminals (list callback saw %d, pushed callback %d a round)\n", body.size(),
+              kTerminals, g_received, pushedPerRound);
+  std::printf("TinyXML parse alone:          %8.2f ms  %10.0f records/s\n", parse * 1e3, kTerminals / parse);
+  std::printf("list reply to the callback:   %8.2f ms  %10.0f records/s  (%.2f x the parse)\n", reply * 1e3,
               kTerminals / reply, reply / parse);
-  std::printf("nesting bound check alone:  %8.2f ms  (%.2f x the parse)\n", depth * 1e3, depth / parse);
-  std::printf("root classifier alone:      %8.2f ms  (%.2f x the parse)\n", classify * 1e3, classify / parse);
-  std::printf("push to the pushed callback: %7.2f ms  (%.2f x the parse)\n", push * 1e3, push / parse);
+  std::printf("push through the dispatch:    %8.2f ms  %10.0f records/s  (%.2f x the parse)\n", push * 1e3,
+              kTerminals / push, push / parse);
+  std::printf("nesting bound check alone:    %8.2f ms  (%.2f x the parse)\n", depth * 1e3, depth / parse);
+  std::printf("root classifier alone:        %8.2f ms  (%.2f x the parse)\n", classify * 1e3, classify / parse);
   return 0;
 }

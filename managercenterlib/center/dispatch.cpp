@@ -1,9 +1,11 @@
 // The dispatch of every received message: replies to their requests, pushes and
-// deletions to the managers.
+// deletions to the managers that take them.
 #include "center/manage_center.h"
 
 #include <exception>
+#include <optional>
 
+#include "managers/msg_check.h"
 #include "net/mgr_msg.h"
 #include "net/server_request.h"
 
@@ -27,11 +29,7 @@ void VQManageCenter::Dispatch(std::string_view message) {
       OnReply(parser.GetCSeq(), false);
       break;
     case VQMessageKind::Set:
-      if (parser.GetData().empty()) {
-        DispatchPushData(parser.GetBody());
-      } else {
-        DispatchPush(parser.GetData(), parser.GetBody());
-      }
+      DispatchPush(parser.GetData(), parser.GetBody());
       break;
     case VQMessageKind::Delete:
       DispatchDelete(parser.GetType(), parser.GetId());
@@ -58,24 +56,31 @@ VQBaseMgr* VQManageCenter::CurrentReceiver() const {
 }
 
 void VQManageCenter::DispatchResponse(int code) {
-  const std::string& body = GetParser().GetBody();
-  if (VQBaseMgr* handler = CurrentReceiver()) handler->OnResponse(code, body);
-  managers_.ForEach([&](VQBaseMgr& manager) { manager.OnResponse(code, body); });
+  VQBaseMgr* handler = CurrentReceiver();
+  VQBaseMgr* owner = managers_.OwnerOf(code);
+  if (!handler && !owner) return;  // nobody reads the body
+  // The login reply may carry the user's password: the login handler reads it from the
+  // text, so that no parser's copy of it is left behind in freed memory.
+  std::optional<VQParsedBody> reply;
+  if (code == kLoginRequestCode) {
+    reply.emplace(GetParser().GetBody(), VQParsedBody::TextOnly{});
+  } else {
+    reply.emplace(GetParser().GetBody());
+  }
+  if (handler) handler->OnResponse(code, *reply);
+  if (owner) owner->OnResponse(code, *reply);
 }
 
 void VQManageCenter::DispatchError(int code) {
   if (VQBaseMgr* handler = CurrentReceiver()) handler->OnError(code);
-  managers_.ForEach([&](VQBaseMgr& manager) { manager.OnError(code); });
+  if (VQBaseMgr* owner = managers_.OwnerOf(code)) owner->OnError(code);
 }
 
 void VQManageCenter::DispatchPush(const std::string& data, const std::string& body) {
-  managers_.ForEach([&](VQBaseMgr& manager) { manager.OnPush(data, body); });
-}
-
-void VQManageCenter::DispatchPushData(const std::string& body) {
-  managers_.ForEach([&](VQBaseMgr& manager) { manager.OnPushData(body); });
+  const VQParsedBody push(body, data);
+  managers_.ForEachTakingPush(push.Get().root, data, [&](VQBaseMgr& manager) { manager.OnPush(push); });
 }
 
 void VQManageCenter::DispatchDelete(const std::string& type, int id) {
-  managers_.ForEach([&](VQBaseMgr& manager) { manager.OnDelete(type, id); });
+  managers_.ForEachTakingDeletion(type, [&](VQBaseMgr& manager) { manager.OnDelete(id); });
 }

@@ -1,6 +1,6 @@
 // The manage centre: the object behind the handle of the C interface. It is the control
 // connection to one broadcast server and adds what makes it a client of that server: the
-// table of managers through which every reply, push and deletion is fanned out, the three
+// table of managers to which every reply, push and deletion is dispatched, the three
 // connection-state handlers, and the payload cipher.
 //
 // A centre is made by initNetSystem, run on a run thread of its own (BeginRunThread) and
@@ -111,16 +111,17 @@ class VQManageCenter : public VQNetManage {
   int GetLoginCode() const;
 
   // --- Dispatch (run thread) ---
-  // One complete message: a reply is matched to its request, a push or deletion fanned out.
+  // One complete message: a reply is matched to its request, a push or deletion dispatched.
   void OnMessage(std::string_view message) override;
-  // A matched reply: fanned out, then its outcome reported for the request that waits.
+  // A matched reply: dispatched, then its outcome reported for the request that waits.
   void OnReplyForCode(int code, bool ok) override;
-  // A reply goes to the current state handler first when it receives events (the login
-  // and online handlers do), then to every manager; pushes and deletions to every manager.
+  // A matched reply goes to the current state handler first when it receives replies
+  // (the login and online handlers do), then to the manager that owns its code; a push
+  // to the managers that take its root or Data name; a deletion to those of its tag.
+  // A body is parsed once for all its receivers.
   void DispatchResponse(int code);
   void DispatchError(int code);
   void DispatchPush(const std::string& data, const std::string& body);
-  void DispatchPushData(const std::string& body);
   void DispatchDelete(const std::string& type, int id);
 
   // The table, for the request methods and callback setters that reach the managers.

@@ -77,10 +77,42 @@ void VQManagerTable::Create(VQManageCenter& centre) {
   for (int i = 0; i < kManagerCount; ++i) {
     if (factories[i]) entries_[i] = factories[i](centre);
   }
+  for (int i = 0; i < kManagerCount; ++i) {
+    if (entries_[i]) Route(i, *entries_[i]);
+  }
+}
+
+void VQManagerTable::Route(int index, const VQBaseMgr& manager) {
+  for (int code : manager.OwnedCodes()) {
+    if (!ownerByCode_.emplace(code, index).second) sharedCodes_.push_back(code);
+  }
+  for (int root : manager.PushRoots()) {
+    if (root >= 0 && root < kRootCount) byRoot_[root].set(index);
+  }
+  for (const std::string& name : manager.PushDataNames()) {
+    if (!name.empty()) byData_[name].set(index);
+  }
+  byTag_[manager.GetTag()].set(index);
+}
+
+VQManagerTable::Positions VQManagerTable::Find(const std::unordered_map<std::string, Positions>& routes,
+                                               const std::string& key) {
+  const auto found = routes.find(key);
+  return found == routes.end() ? Positions() : found->second;
 }
 
 void VQManagerTable::Destroy() {
+  ownerByCode_.clear();
+  byRoot_.fill(Positions());
+  byData_.clear();
+  byTag_.clear();
+  sharedCodes_.clear();
   for (std::unique_ptr<VQBaseMgr>& manager : entries_) manager.reset();
+}
+
+VQBaseMgr* VQManagerTable::OwnerOf(int code) const {
+  const auto found = ownerByCode_.find(code);
+  return found == ownerByCode_.end() ? nullptr : entries_[found->second].get();
 }
 
 VQBaseMgr* VQManagerTable::At(int index) const {

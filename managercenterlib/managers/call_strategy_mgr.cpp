@@ -1,5 +1,7 @@
 #include "managers/call_strategy_mgr.h"
 
+#include "managers/msg_check.h"
+
 namespace {
 
 // The id a new strategy carries before the server gives it one is not written.
@@ -17,6 +19,9 @@ constexpr xml::RecordDesc kCallStrategyRecord = xml::Describe<YVCallStrategy>("C
 
 YVCallStrategyMgr::YVCallStrategyMgr() : VQRecordManage(kCallStrategyRecord) {
   SetOwnedCodes({kListCode, kAddCode, kUpdateCode, kDeleteCode});
+  // The classifier has no name for "CallStrategy": this manager takes the pushes whose
+  // root it names none of, and looks for its element itself.
+  SetPushRoots({kVQMsgNone});
   SetTag(kData);
 }
 
@@ -37,9 +42,8 @@ std::string YVCallStrategyMgr::BuildCallStrategyXml(const YVCallStrategy* strate
   return xml::BuildRecordDocument(kCallStrategyRecord, strategy);
 }
 
-void YVCallStrategyMgr::OnResponse(int code, const std::string& body) {
-  OnListAddUpdateDeleteReply(code, body, {kListCode, kAddCode, kUpdateCode, kDeleteCode}, kData);
+void YVCallStrategyMgr::OnResponse(int code, const VQReceived& reply) {
+  OnListAddUpdateDeleteReply(code, reply.doc, {kListCode, kAddCode, kUpdateCode, kDeleteCode}, kData);
 }
 
-// The classifier has no name for "CallStrategy": the body's top-level element decides.
-void YVCallStrategyMgr::OnPushData(const std::string& body) { TellRecordIn(body); }
+void YVCallStrategyMgr::OnPush(const VQReceived& push) { TellRecordIn(push.doc); }

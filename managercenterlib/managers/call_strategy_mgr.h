@@ -38,7 +38,7 @@ class YVCallStrategyMgr : public VQRecordManage<YVCallStrategy, YVCallStrategyLi
 
   // The list (every child element is a strategy, whatever its name), the add, the update
   // and the delete.
-  void OnResponse(int code, const std::string& body) override;
+  void OnResponse(int code, const VQReceived& reply) override;
   // A pushed "CallStrategy" goes to the one callback.
-  void OnPushData(const std::string& body) override;
+  void OnPush(const VQReceived& push) override;
 };

@@ -18,6 +18,7 @@ constexpr xml::RecordDesc kCapRecord = xml::Describe<VQCap>("Cap", kCapFields);
 
 VQCaptrueManage::VQCaptrueManage() : VQRecordManage(kCapRecord) {
   SetOwnedCodes({kListCode, kRenameCode, kDeleteCode});
+  SetPushRoots({kVQMsgCapList});
   SetTag(kTag);
 }
 
@@ -36,18 +37,14 @@ std::string VQCaptrueManage::BuildUpdateRequest(int cseq, const VQCap* cap) {
 
 std::string VQCaptrueManage::BuildCapXml(const VQCap* cap) { return xml::BuildRecordDocument(kCapRecord, cap); }
 
-void VQCaptrueManage::OnResponse(int code, const std::string& body) {
-  if (IsMyId(code) != 0) return;
+void VQCaptrueManage::OnResponse(int code, const VQReceived& reply) {
   if (code != kListCode) {
     ReplyArrived();
     return;
   }
   // An empty list still gives an array (of no records); a missing one gives none.
-  xml::RecordArray<VQCap> caps = ReadList(body, "CapList");
+  xml::RecordArray<VQCap> caps = ReadList(reply.doc, "CapList");
   if (VQCapListCallback list = GetListCallback()) list(caps.data(), caps.size());
 }
 
-void VQCaptrueManage::OnPushData(const std::string& body) {
-  TiXmlDocument doc;
-  if (VQMsgCheck::CheckMsgType(body, doc) == kVQMsgCapList) TellEachRow(doc, "CapList");
-}
+void VQCaptrueManage::OnPush(const VQReceived& push) { TellEachRow(push.doc, "CapList"); }

@@ -33,7 +33,7 @@ class VQCaptrueManage : public VQRecordManage<VQCap, VQCapListCallback, VQCapCal
 
   // The list ("CapList") to the list callback, whose array is null only when the list is
   // missing; the other owned replies to the reply slot.
-  void OnResponse(int code, const std::string& body) override;
+  void OnResponse(int code, const VQReceived& reply) override;
   // A pushed "CapList" tells each of its devices in turn.
-  void OnPushData(const std::string& body) override;
+  void OnPush(const VQReceived& push) override;
 };

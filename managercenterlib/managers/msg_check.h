@@ -5,6 +5,8 @@
 
 #include <tinyxml.h>
 
+#include "net/base_mgr.h"
+
 // The index of a body's root element in VQMsgCheck's table of names; kVQMsgNone when the
 // body holds no XML declaration, nothing after it, or no root element of the table.
 enum VQMsgCheckType : int {
@@ -64,4 +66,30 @@ class VQMsgCheck {
   static VQMsgCheckType CheckMsgType(const std::string& message, TiXmlDocument& doc);
   // The text from the XML declaration on; empty without one.
   static std::string GetXmlPart(const std::string& message);
+};
+
+// A body parsed and classified once, as the dispatch hands it to each of its receivers.
+// It refers to the texts it is given, which must outlive it.
+class VQParsedBody {
+ public:
+  explicit VQParsedBody(const std::string& body, const std::string& data = kNoData)
+      : root_(VQMsgCheck::CheckMsgType(body, doc_)), received_{doc_, root_, data, body} {}
+  // The body handed on as text alone, never parsed: for a reply that carries a password,
+  // whose reader takes it from the text itself.
+  struct TextOnly {};
+  VQParsedBody(const std::string& body, TextOnly) : root_(kVQMsgNone), received_{doc_, root_, kNoData, body} {}
+  VQParsedBody(std::string&&, const std::string& = kNoData) = delete;
+  VQParsedBody(const std::string&, std::string&&) = delete;
+  VQParsedBody(const VQParsedBody&) = delete;
+  VQParsedBody& operator=(const VQParsedBody&) = delete;
+
+  const VQReceived& Get() const { return received_; }
+  operator const VQReceived&() const { return received_; }
+
+ private:
+  static inline const std::string kNoData;
+
+  TiXmlDocument doc_;
+  const int root_;
+  const VQReceived received_;
 };

@@ -4,8 +4,9 @@
 //
 // Such a manager keeps two host callbacks, one for a whole list and one for a single
 // record, set together with the deleted-item callback, and reads every reply and push
-// through its record's table (record_xml.h). A reply or a push reaches the host in one
-// of a few ways, each one function here:
+// through its record's table (record_xml.h), from the document that the dispatch parsed
+// once (VQReceived). A reply or a push reaches the host in one of a few ways, each one
+// function here:
 //
 //   a list reply                     TellList      the list callback once, with every row
 //   a pushed list                    TellEachRow   the record callback once per row, in order
@@ -17,7 +18,7 @@
 //
 // A manager derives from VQRecordManage<Record, ListCallback, RecordCallback>, hands its
 // record table to the constructor, and keeps in its own file what is its own: its table
-// position, codes, Data and tag texts, the requests it sends (each one of
+// position, codes, push roots, Data and tag texts, the requests it sends (each one of
 // VQTermBaseManage's forms), and which reply or push goes where. A kind that is listed,
 // added, updated and deleted with one request each hands its replies to
 // OnListAddUpdateDeleteReply. Examples: terminal_manage.cpp (a list, list pushes and
@@ -29,7 +30,6 @@
 #pragma once
 
 #include <atomic>
-#include <string>
 
 #include <tinyxml.h>
 
@@ -77,10 +77,10 @@ class VQRecordManage : public VQTermBaseManage, public VQBaseMgr {
   // in replies and pushes.
   explicit VQRecordManage(const xml::RecordDesc& record) : record_(record) {}
 
-  // The rows of the top-level element `list` of `body` (every child element for a null
-  // `row`); an array never made when the body has no such element.
-  xml::RecordArray<Record> ReadList(const std::string& body, const char* list, const char* row = nullptr) const {
-    return xml::ReadListDocument<Record>(record_, body, list, row);
+  // The rows of the top-level element `list` of `doc` (every child element for a null
+  // `row`); an array never made when the document has no such element.
+  xml::RecordArray<Record> ReadList(const TiXmlDocument& doc, const char* list, const char* row = nullptr) const {
+    return xml::ReadRows<Record>(record_, xml::TopLevel(doc, list), row);
   }
 
   // The stored list callback, for a kind whose list reply has a form of its own.
@@ -93,7 +93,7 @@ class VQRecordManage : public VQTermBaseManage, public VQBaseMgr {
 
   // The record callback once for each row of the top-level element `list` of `doc`.
   void TellEachRow(const TiXmlDocument& doc, const char* list, const char* row = nullptr) const {
-    xml::RecordArray<Record> rows = xml::ReadRows<Record>(record_, xml::TopLevel(doc, list), row);
+    xml::RecordArray<Record> rows = ReadList(doc, list, row);
     if (RecordCallback one = one_.load())
       for (const Record& record : rows) one(&record);
   }
@@ -109,21 +109,16 @@ class VQRecordManage : public VQTermBaseManage, public VQBaseMgr {
     Owned record(record_);
     if (xml::ReadRecordDocument(doc, record_.element, record)) TellRecord(record.Get());
   }
-  void TellRecordIn(const std::string& body) const {
-    TiXmlDocument doc;
-    xml::Parse(doc, body);
-    TellRecordIn(doc);
-  }
 
   // The reply to an add: keeps the id of the record it carries, 0 when it carries none.
-  void KeepAddedId(const std::string& body) {
+  void KeepAddedId(const TiXmlDocument& doc) {
     Owned added(record_);
-    ReadAdded(body, added);
+    ReadAdded(doc, added);
   }
   // The same, and the record callback hears of the record it carries.
-  void KeepAndTellAdded(const std::string& body) {
+  void KeepAndTellAdded(const TiXmlDocument& doc) {
     Owned added(record_);
-    if (ReadAdded(body, added)) TellRecord(added.Get());
+    if (ReadAdded(doc, added)) TellRecord(added.Get());
   }
   // The id that the last add's reply carried, 0 when it carried none.
   int LastAddedId() const { return lastAddedId_.load(); }
@@ -134,14 +129,14 @@ class VQRecordManage : public VQTermBaseManage, public VQBaseMgr {
   // The replies of a list/add/update/delete kind: the list (rows `row` of the top-level
   // `list`) to the list callback, the id of the add's own record kept, the updated record
   // to the record callback, the delete to the reply slot. Other codes do nothing.
-  void OnListAddUpdateDeleteReply(int code, const std::string& body, const ListAddUpdateDeleteCodes& codes,
+  void OnListAddUpdateDeleteReply(int code, const TiXmlDocument& doc, const ListAddUpdateDeleteCodes& codes,
                                   const char* list, const char* row = nullptr) {
     if (code == codes.list) {
-      TellList(ReadList(body, list, row));
+      TellList(ReadList(doc, list, row));
     } else if (code == codes.add) {
-      KeepAddedId(body);
+      KeepAddedId(doc);
     } else if (code == codes.update) {
-      TellRecordIn(body);
+      TellRecordIn(doc);
     } else if (code == codes.remove) {
       ReplyArrived();
     }
@@ -150,8 +145,8 @@ class VQRecordManage : public VQTermBaseManage, public VQBaseMgr {
  private:
   // Reads the record of the add's reply into `added` and keeps its id; false when the
   // reply carries none.
-  bool ReadAdded(const std::string& body, Owned& added) {
-    const bool carried = xml::ReadRecordDocument(body, record_.element, added);
+  bool ReadAdded(const TiXmlDocument& doc, Owned& added) {
+    const bool carried = xml::ReadRecordDocument(doc, record_.element, added);
     lastAddedId_ = carried ? static_cast<int>(added->id) : 0;
     return carried;
   }

@@ -18,6 +18,7 @@ constexpr xml::RecordDesc kRegionRecord = xml::Describe<VQRegion>("Region", kReg
 
 VQRegionManage::VQRegionManage() : VQRecordManage(kRegionRecord) {
   SetOwnedCodes({kListCode, kAddCode, kUpdateCode, kDeleteCode});
+  SetPushRoots({kVQMsgBroadcastRegions, kVQMsgRegion});
   SetTag(kData);
 }
 
@@ -38,19 +39,17 @@ std::string VQRegionManage::BuildRegionXml(const VQRegion* region) {
   return xml::BuildRecordDocument(kRegionRecord, region);
 }
 
-void VQRegionManage::OnResponse(int code, const std::string& body) {
+void VQRegionManage::OnResponse(int code, const VQReceived& reply) {
   // Also without a "BroadcastRegions": the host then hears of no regions.
-  OnListAddUpdateDeleteReply(code, body, {kListCode, kAddCode, kUpdateCode, kDeleteCode}, kData, "Region");
+  OnListAddUpdateDeleteReply(code, reply.doc, {kListCode, kAddCode, kUpdateCode, kDeleteCode}, kData, "Region");
 }
 
 // Every pushed region is read into a new zeroed record: no field of an earlier push or
 // reply, the id of an add included, can reach the host with it.
-void VQRegionManage::OnPushData(const std::string& body) {
-  TiXmlDocument doc;
-  const VQMsgCheckType root = VQMsgCheck::CheckMsgType(body, doc);
-  if (root == kVQMsgBroadcastRegions) {
-    TellEachRow(doc, kData, "Region");
-  } else if (root == kVQMsgRegion) {
-    TellRecordIn(doc);
+void VQRegionManage::OnPush(const VQReceived& push) {
+  if (push.root == kVQMsgBroadcastRegions) {
+    TellEachRow(push.doc, kData, "Region");
+  } else {  // a "Region"
+    TellRecordIn(push.doc);
   }
 }

@@ -37,7 +37,7 @@ class VQRegionManage : public VQRecordManage<VQRegion, VQRegionListCallback, VQR
   int GetLastRegionId() const { return LastAddedId(); }
 
   // The list (its "Region" rows), the add, the update and the delete.
-  void OnResponse(int code, const std::string& body) override;
+  void OnResponse(int code, const VQReceived& reply) override;
   // A pushed "BroadcastRegions" tells each of its regions in turn, a pushed "Region" itself.
-  void OnPushData(const std::string& body) override;
+  void OnPush(const VQReceived& push) override;
 };

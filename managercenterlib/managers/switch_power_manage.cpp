@@ -18,6 +18,7 @@ constexpr xml::RecordDesc kSwitchPowerRecord = xml::Describe<VQSwitchPower>("Swi
 
 VQSwitchPowerManage::VQSwitchPowerManage() : VQRecordManage(kSwitchPowerRecord) {
   SetOwnedCodes({kListCode, kDeleteCode, kRenameCode, kUpdateCode});
+  SetPushRoots({kVQMsgSwitchPowerList});
   SetTag(kType);
 }
 
@@ -38,21 +39,17 @@ std::string VQSwitchPowerManage::BuildSwitchPowerXml(const VQSwitchPower* device
   return xml::BuildRecordDocument(kSwitchPowerRecord, device);
 }
 
-void VQSwitchPowerManage::OnResponse(int code, const std::string& body) {
-  if (IsMyId(code) != 0) return;
+void VQSwitchPowerManage::OnResponse(int code, const VQReceived& reply) {
   if (code != kListCode) {
     ReplyArrived();
     return;
   }
   // Without a "SwitchPowerList" the host hears nothing.
-  xml::RecordArray<VQSwitchPower> devices = ReadList(body, "SwitchPowerList");
+  xml::RecordArray<VQSwitchPower> devices = ReadList(reply.doc, "SwitchPowerList");
   VQSwitchPowerListCallback list = GetListCallback();
   if (!devices.made() || !list) return;
   const VQSwitchPowerList object{devices.size() > 0 ? devices.data() : nullptr, devices.size()};
   list(&object);
 }
 
-void VQSwitchPowerManage::OnPushData(const std::string& body) {
-  TiXmlDocument doc;
-  if (VQMsgCheck::CheckMsgType(body, doc) == kVQMsgSwitchPowerList) TellEachRow(doc, "SwitchPowerList");
-}
+void VQSwitchPowerManage::OnPush(const VQReceived& push) { TellEachRow(push.doc, "SwitchPowerList"); }

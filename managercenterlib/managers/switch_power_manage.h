@@ -35,7 +35,7 @@ class VQSwitchPowerManage
 
   // The list ("SwitchPowerList") to the list callback as one list object, nothing when
   // the list is missing; the other owned replies to the reply slot.
-  void OnResponse(int code, const std::string& body) override;
+  void OnResponse(int code, const VQReceived& reply) override;
   // A pushed "SwitchPowerList" tells each of its devices in turn.
-  void OnPushData(const std::string& body) override;
+  void OnPush(const VQReceived& push) override;
 };

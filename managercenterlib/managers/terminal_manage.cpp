@@ -35,6 +35,7 @@ bool SafeType(const char* type) { return IsSafeHeaderValue(type); }
 
 VQTerminalManage::VQTerminalManage() : VQRecordManage(kTerminalRecord) {
   SetOwnedCodes({kListCode, kVolumeCode, kPowerCode, kRenameCode, kDeleteCode, kKeepPowerCode, kKeepVolumeCode});
+  SetPushRoots({kVQMsgTerminalList});
   SetTag(kType);
 }
 
@@ -70,15 +71,11 @@ std::string VQTerminalManage::BuildTerminalXml(const VQTerminal* terminal) {
   return xml::BuildRecordDocument(kTerminalRecord, terminal);
 }
 
-void VQTerminalManage::OnResponse(int code, const std::string& body) {
-  if (IsMyId(code) != 0) return;
+void VQTerminalManage::OnResponse(int code, const VQReceived& reply) {
   if (code == kListCode)
-    TellList(ReadList(body, "TerminalList"));
+    TellList(ReadList(reply.doc, "TerminalList"));
   else
     ReplyArrived();
 }
 
-void VQTerminalManage::OnPushData(const std::string& body) {
-  TiXmlDocument doc;
-  if (VQMsgCheck::CheckMsgType(body, doc) == kVQMsgTerminalList) TellEachRow(doc, "TerminalList");
-}
+void VQTerminalManage::OnPush(const VQReceived& push) { TellEachRow(push.doc, "TerminalList"); }

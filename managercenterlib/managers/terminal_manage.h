@@ -40,7 +40,7 @@ class VQTerminalManage : public VQRecordManage<VQTerminal, VQTerminalListCallbac
   static std::string BuildTerminalXml(const VQTerminal* terminal);
 
   // The list ("TerminalList") to the list callback; the other owned replies to the reply slot.
-  void OnResponse(int code, const std::string& body) override;
+  void OnResponse(int code, const VQReceived& reply) override;
   // A pushed "TerminalList" tells each of its terminals in turn.
-  void OnPushData(const std::string& body) override;
+  void OnPush(const VQReceived& push) override;
 };

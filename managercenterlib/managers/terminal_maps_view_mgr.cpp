@@ -17,6 +17,7 @@ constexpr xml::RecordDesc kMapsItemRecord = xml::Describe<YVTerminalMapsViewItem
 
 YVTerminalMapsViewMgr::YVTerminalMapsViewMgr() : VQRecordManage(kMapsItemRecord) {
   SetOwnedCodes({kListCode, kUpdateCode, kDeleteCode, kAddCode});
+  SetPushRoots({kVQMsgMapsItem});
 }
 
 std::string YVTerminalMapsViewMgr::BuildGetListRequest(int cseq) { return BuildGet(cseq, "MapsItemList"); }
@@ -38,14 +39,11 @@ std::string YVTerminalMapsViewMgr::BuildMapsItemXml(const YVTerminalMapsViewItem
   return xml::BuildRecordDocument(kMapsItemRecord, item);
 }
 
-void YVTerminalMapsViewMgr::OnResponse(int code, const std::string& body) {
+void YVTerminalMapsViewMgr::OnResponse(int code, const VQReceived& reply) {
   if (code == kListCode)
-    TellList(ReadList(body, "MapsItemList"));
+    TellList(ReadList(reply.doc, "MapsItemList"));
   else if (code == kAddCode)
-    KeepAndTellAdded(body);
+    KeepAndTellAdded(reply.doc);
 }
 
-void YVTerminalMapsViewMgr::OnPushData(const std::string& body) {
-  TiXmlDocument doc;
-  if (VQMsgCheck::CheckMsgType(body, doc) == kVQMsgMapsItem) TellRecordIn(doc);
-}
+void YVTerminalMapsViewMgr::OnPush(const VQReceived& push) { TellRecordIn(push.doc); }

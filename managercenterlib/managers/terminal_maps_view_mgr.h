@@ -40,7 +40,7 @@ class YVTerminalMapsViewMgr
   // The list ("MapsItemList", every child element an item) to the list callback; the
   // item of an add reply to the one callback. The update and delete replies need nothing
   // here: the centre releases their waits.
-  void OnResponse(int code, const std::string& body) override;
+  void OnResponse(int code, const VQReceived& reply) override;
   // A pushed "MapsItem" goes to the one callback.
-  void OnPushData(const std::string& body) override;
+  void OnPush(const VQReceived& push) override;
 };

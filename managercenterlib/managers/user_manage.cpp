@@ -5,6 +5,7 @@
 
 VQUserManage::VQUserManage() : VQRecordManage(kUserRecord) {
   SetOwnedCodes({kListCode, kAddCode, kUpdateCode, kDeleteCode, kSpareCode});
+  SetPushRoots({kVQMsgUserList, kVQMsgUser});
   SetTag(kData);
 }
 
@@ -38,26 +39,20 @@ std::unique_ptr<VQUserRecord> VQUserManage::ParseUserDocument(const std::string&
   return ParseUser(xml::TopLevel(doc, "User"));
 }
 
-void VQUserManage::OnResponse(int code, const std::string& body) {
-  if (IsMyId(code) != 0) return;
+void VQUserManage::OnResponse(int code, const VQReceived& reply) {
   if (code == kListCode) {
     // Every child element of the list is a user, whatever its name; all of them arrive.
     // An empty list comes as an array of none, a missing one as null.
-    xml::RecordArray<VQUser> users = ReadList(body, "UserList");
+    xml::RecordArray<VQUser> users = ReadList(reply.doc, "UserList");
     if (VQUserListCallback list = GetListCallback()) list(users.data(), users.size());
     return;
   }
-  if (code == kAddCode || code == kUpdateCode) KeepAndTellAdded(body);
+  if (code == kAddCode || code == kUpdateCode) KeepAndTellAdded(reply.doc);
   ReplyArrived();
 }
 
-void VQUserManage::OnPushData(const std::string& body) {
-  TiXmlDocument doc;
-  const VQMsgCheckType root = VQMsgCheck::CheckMsgType(body, doc);
-  if (root != kVQMsgUserList && root != kVQMsgUser) return;
-  // A pushed "UserList" holds no top-level "User" and so tells the host nothing.
-  TellRecordIn(doc);
-}
+// A pushed "UserList" holds no top-level "User" and so tells the host nothing.
+void VQUserManage::OnPush(const VQReceived& push) { TellRecordIn(push.doc); }
 
 VQUserManage& VQUserManage::LoadTimeInstance() {
   // Never destroyed: run threads may still read login replies while the process exits.

@@ -55,9 +55,9 @@ class VQUserManage : public VQRecordManage<VQUser, VQUserListCallback, VQUserCal
 
   // The list ("UserList", every child element a user) to the list callback; the user of
   // an add or update reply to the one callback; every owned reply to the reply slot.
-  void OnResponse(int code, const std::string& body) override;
+  void OnResponse(int code, const VQReceived& reply) override;
   // A pushed "User" goes to the one callback.
-  void OnPushData(const std::string& body) override;
+  void OnPush(const VQReceived& push) override;
 
   // The user manager that the library keeps for the life of the process to read the
   // user of login replies for every centre; it is in no centre's table.

@@ -5,14 +5,9 @@
 #include "net/mgr_msg.h"
 #include "net/text_int.h"
 
-void VQBaseMgr::OnPush(const std::string& /*data*/, const std::string& body) { OnPushData(body); }
+void VQBaseMgr::OnError(int /*code*/) { VQMgrMsg::GetInstance()->SetReply(false, true); }
 
-void VQBaseMgr::OnError(int code) {
-  if (IsMyId(code) == 0) VQMgrMsg::GetInstance()->SetReply(false, true);
-}
-
-void VQBaseMgr::OnDelete(const std::string& type, int id) {
-  if (type != tag_) return;
+void VQBaseMgr::OnDelete(int id) {
   OnItemDeleted(id);
   if (VQDeletedItemCallback callback = deletedItem_.load()) callback(id);
 }

@@ -1,9 +1,30 @@
-// The receiver interface through which the manage centre hands every server event to the
-// connection-state handlers and to its managers. Every receiver sees every event and
-// decides for itself whether it is its own: a reply by the request code it was sent with,
-// a deletion by the tag, a push by its content.
+// The receiver interface through which the manage centre hands server events to the
+// connection-state handlers and to the managers of its table.
 //
-// Every operation runs on the run thread, inside the dispatch of one message.
+// A receiver says once, in its constructor, what it takes; the centre builds its routes
+// from that when it makes its table, and each event reaches only the receivers it is for:
+//
+//   what it takes                            declared with      handed to
+//   replies to requests of its codes         SetOwnedCodes      OnResponse / OnError
+//   SET pushes whose body has one of its     SetPushRoots       OnPush
+//     root elements (with or without Data)
+//   SET pushes whose Data header is one of   SetPushDataNames   OnPush
+//     its names
+//   DELETE messages whose Type is its tag    SetTag             OnDelete
+//
+// A code belongs to one manager only: one claimed twice stays with the first in table
+// order, and VQManagerTable::SharedCodes lists it. The current state handler also sees
+// every reply, ahead of the owner. The receivers of one event are called in table order,
+// each once, also when it takes both a push's root and its Data name.
+//
+// A body is parsed once for all its receivers: each is handed a VQReceived, which holds
+// the document (already bounded and parsed by xml::Parse), the index of its root element
+// in the classifier's table (VQMsgCheckType of managers/msg_check.h, kVQMsgNone for a
+// body of no known root), the push's Data header and the body's text. A receiver reads
+// the document; the text is there only for what really needs the raw bytes.
+//
+// Every operation runs on the run thread, inside the dispatch of one message, with no
+// library lock held.
 #pragma once
 
 #include <atomic>
@@ -11,7 +32,17 @@
 #include <string>
 #include <vector>
 
+#include <tinyxml.h>
+
 #include "managercenter.h"
+
+// One received reply or push, as every receiver of it is handed it.
+struct VQReceived {
+  const TiXmlDocument& doc;  // the body parsed; empty when it holds no XML within bounds
+  int root;                  // the body's VQMsgCheckType
+  const std::string& data;   // the Data header of a push; empty for a reply
+  const std::string& body;   // the body text, from its XML declaration on
+};
 
 class VQBaseMgr {
  public:
@@ -20,18 +51,17 @@ class VQBaseMgr {
   VQBaseMgr(const VQBaseMgr&) = delete;
   VQBaseMgr& operator=(const VQBaseMgr&) = delete;
 
-  // A "QWL/1.0 200 OK" reply matched to a request of `code`; `body` is its XML body.
-  virtual void OnResponse(int code, const std::string& body) = 0;
-  // A "SET" push with a Data header; by default handled as one without.
-  virtual void OnPush(const std::string& data, const std::string& body);
-  // A "SET" push without a Data header.
-  virtual void OnPushData(const std::string& body) = 0;
-  // A "QWL/1.0 400 Error" reply matched to a request of `code`: when the code is owned,
-  // the reply slot learns of the error.
+  // A "QWL/1.0 200 OK" reply to a request of `code`, one of the owned codes (a state
+  // handler sees every code).
+  virtual void OnResponse(int code, const VQReceived& reply) = 0;
+  // A "QWL/1.0 400 Error" reply to a request of an owned `code`: the reply slot learns of
+  // the error.
   virtual void OnError(int code);
-  // A "DELETE" message with its Type text and Id (-1 without one). When the type equals
-  // the tag byte for byte: OnItemDeleted, then the deleted-item callback when set.
-  virtual void OnDelete(const std::string& type, int id);
+  // A "SET" push of one of the taken roots or Data names.
+  virtual void OnPush(const VQReceived& /*push*/) {}
+  // A "DELETE" message whose Type equals the tag byte for byte, with its Id (-1 without
+  // one): OnItemDeleted, then the deleted-item callback when set.
+  virtual void OnDelete(int id);
   // A deletion of this receiver's kind, before the host is told.
   virtual void OnItemDeleted(int id) = 0;
 
@@ -42,18 +72,27 @@ class VQBaseMgr {
 
   void SetDeletedItemCallback(VQDeletedItemCallback callback) { deletedItem_ = callback; }
   VQDeletedItemCallback GetDeletedItemCallback() const { return deletedItem_.load(); }
+
+  // What this receiver takes, for the centre's routes.
+  const std::vector<int>& OwnedCodes() const { return ownedCodes_; }
+  const std::vector<int>& PushRoots() const { return pushRoots_; }
+  const std::vector<std::string>& PushDataNames() const { return pushDataNames_; }
   const std::string& GetTag() const { return tag_; }
 
  protected:
-  // The derived class's constructor names the codes whose replies it takes and the Type
-  // text of the deletions it takes; with none it takes no reply, with an empty tag only
-  // deletions without a Type.
+  // Called by the derived class's constructor only. Without codes a receiver takes no
+  // reply, without roots or names no push; with an empty tag it takes the deletions
+  // without a Type.
   void SetOwnedCodes(std::initializer_list<int> codes) { ownedCodes_.assign(codes); }
   void SetOwnedCodes(const int* codes, int count);
+  void SetPushRoots(std::vector<int> roots) { pushRoots_ = std::move(roots); }
+  void SetPushDataNames(std::vector<std::string> names) { pushDataNames_ = std::move(names); }
   void SetTag(std::string tag) { tag_ = std::move(tag); }
 
  private:
   std::atomic<VQDeletedItemCallback> deletedItem_{nullptr};  // set by host threads
   std::vector<int> ownedCodes_;
+  std::vector<int> pushRoots_;
+  std::vector<std::string> pushDataNames_;
   std::string tag_;
 };

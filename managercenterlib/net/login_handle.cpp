@@ -94,10 +94,10 @@ int VQLoginHandle::ParseLoginReply(const TiXmlDocument& doc, const char* passwor
   return 0;
 }
 
-void VQLoginHandle::OnResponse(int code, const std::string& body) {
+void VQLoginHandle::OnResponse(int code, const VQReceived& reply) {
   if (code != kLoginRequestCode) return;
   SetLastActive(VQNetManage::Now());
-  ParseLoginReply(body);
+  ParseLoginReply(reply.body);
   if (Owner()) Owner()->OnLoginResult(true);
   loginCode_ = kLoginAccepted;
 }

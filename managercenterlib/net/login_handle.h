@@ -52,10 +52,10 @@ class VQLoginHandle : public VQNetState, public VQBaseMgr {
   int ParseLoginReply(const TiXmlDocument& doc, const char* password);
   int GetLoginCode() const { return loginCode_.load(); }
 
-  void OnResponse(int code, const std::string& body) override;
+  void OnResponse(int code, const VQReceived& reply) override;
   void OnError(int code) override;
-  void OnPushData(const std::string& /*body*/) override {}
-  void OnDelete(const std::string& /*type*/, int /*id*/) override {}
+  void OnPush(const VQReceived& /*push*/) override {}
+  void OnDelete(int /*id*/) override {}
   void OnItemDeleted(int /*id*/) override {}
 
  private:

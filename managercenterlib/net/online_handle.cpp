@@ -32,6 +32,6 @@ int VQOnlineHandle::SendHeartbeat() {
   return result;
 }
 
-void VQOnlineHandle::OnResponse(int code, const std::string& /*body*/) {
+void VQOnlineHandle::OnResponse(int code, const VQReceived& /*reply*/) {
   if (code == kOnlineRequestCode) SetLastActive(VQNetManage::Now());
 }

@@ -28,11 +28,11 @@ class VQOnlineHandle : public VQNetState, public VQBaseMgr {
   void ClearFailures() { failures_ = 0; }
   int GetFailureCount() const { return failures_; }
 
-  void OnResponse(int code, const std::string& body) override;
+  void OnResponse(int code, const VQReceived& reply) override;
   // An error reply to a heartbeat is neither a sign of life nor a failure.
   void OnError(int /*code*/) override {}
-  void OnPushData(const std::string& /*body*/) override {}
-  void OnDelete(const std::string& /*type*/, int /*id*/) override {}
+  void OnPush(const VQReceived& /*push*/) override {}
+  void OnDelete(int /*id*/) override {}
   void OnItemDeleted(int /*id*/) override {}
 
  private:

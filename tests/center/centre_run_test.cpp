@@ -1,6 +1,5 @@
-// A centre run through the C interface against the test peer: log-in, the dispatch of
-// replies, pushes and deletions to the manager table, the stop by the host and the
-// stops of its own, and the lifetime of the handle.
+// A centre run through the C interface against the test peer: log-in, the stop by the
+// host and the stops of its own, and the lifetime of the handle.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -309,91 +308,5 @@ INSTANTIATE_TEST_SUITE_P(Causes, CentreSelfStopThreads,
                                            SelfStop{"HeartbeatsUnanswered", &HeartbeatsUnanswered},
                                            SelfStop{"LoginUnanswered", &LoginUnanswered}),
                          [](const ::testing::TestParamInfo<SelfStop>& info) { return std::string(info.param.name); });
-
-// --- Dispatch to the manager table ---
-
-class CentreDispatchThreads : public CentreRunThreads {
- protected:
-  void SetUp() override {
-    CentreRunThreads::SetUp();
-    centretest::RecorderTags() = {{3, "FR"}, {17, "FR"}};
-    table_ = std::make_unique<RecordingTable>();
-    GoOnline();
-    // The login reply reaches the managers after the login handler made the centre online.
-    ASSERT_TRUE(WaitFor([] { return !ManagerLog().Matching("25 response 1").empty(); }));
-    ManagerLog().Clear();
-  }
-  void TearDown() override {
-    CentreRunThreads::TearDown();
-    table_.reset();
-  }
-
-  // Sends a message and waits until manager 25 has logged `last`.
-  void SendAndWait(const std::string& message, const std::string& last) {
-    ASSERT_TRUE(peer_.Send(0, message));
-    ASSERT_TRUE(WaitFor([&] { return !ManagerLog().Matching("25 " + last).empty(); })) << last;
-  }
-
-  std::unique_ptr<RecordingTable> table_;
-};
-
-TEST_F(CentreDispatchThreads, PushWithDataReachesEveryManagerInTableOrder) {
-  const std::string body = qwlpeer::XmlBody("<TerminalList />");
-  SendAndWait(qwlpeer::BuildPush("SET", {{"Data", "Terminal"}}, body), "push");
-  EXPECT_EQ(ManagerLog().Events(), InTableOrder("push Terminal " + body));
-}
-
-TEST_F(CentreDispatchThreads, PushWithoutDataReachesOnPushData) {
-  const std::string body = qwlpeer::XmlBody("<MicList />");
-  SendAndWait(qwlpeer::BuildPush("SET", {{"CSeq", "9"}}, body), "pushdata");
-  EXPECT_EQ(ManagerLog().Events(), InTableOrder("pushdata " + body));
-}
-
-TEST_F(CentreDispatchThreads, DeletionReachesEveryManagerAndTheTaggedOnesInOrder) {
-  SendAndWait(qwlpeer::BuildPush("DELETE", {{"Type", "FR"}, {"Id", "12"}}), "delete");
-  std::vector<std::string> expected;
-  for (int i = 0; i < kManagerCount; ++i) {
-    expected.push_back(std::to_string(i) + " delete FR 12");
-    if (i == 3 || i == 17) expected.push_back(std::to_string(i) + " deleted 12");
-  }
-  EXPECT_EQ(ManagerLog().Events(), expected);
-}
-
-TEST_F(CentreDispatchThreads, DeletionWithoutIdGivesMinusOne) {
-  SendAndWait(qwlpeer::BuildPush("DELETE", {{"Type", "MIC"}}), "delete");
-  EXPECT_EQ(ManagerLog().Events(), InTableOrder("delete MIC -1"));
-}
-
-TEST_F(CentreDispatchThreads, HeartbeatReplyReachesEveryManager) {
-  clock_.Advance(21);
-  ASSERT_TRUE(WaitFor([&] { return !ManagerLog().Matching("25 response 2").empty(); }));
-  EXPECT_EQ(ManagerLog().Events(), InTableOrder("response 2"));
-}
-
-TEST_F(CentreDispatchThreads, ReplyMatchingNoRequestReachesNoManager) {
-  ASSERT_TRUE(peer_.Send(0, qwlpeer::BuildOkReply(999)));
-  // A push behind it shows that the reply was read and dropped.
-  SendAndWait(qwlpeer::BuildPush("DELETE", {{"Type", "CAP"}, {"Id", "1"}}), "delete");
-  EXPECT_EQ(ManagerLog().Events(), InTableOrder("delete CAP 1"));
-}
-
-class CentreLoginDispatchThreads : public CentreRunThreads {};
-
-TEST_F(CentreLoginDispatchThreads, LoginRepliesReachEveryManager) {
-  RecordingTable table;
-  peer_.SetLoginMode(LoginMode::kRefuse);
-  Make();
-  ManagerLog().Clear();
-  Run();
-  ASSERT_TRUE(WaitFor([&] { return !ManagerLog().Matching("25 error 1").empty(); }));
-  EXPECT_EQ(ManagerLog().Events(), InTableOrder("error 1"));
-
-  ManagerLog().Clear();
-  peer_.SetLoginMode(LoginMode::kAccept);
-  clock_.Advance(21);
-  ASSERT_TRUE(WaitFor([&] { return !ManagerLog().Matching("25 response 1").empty(); }));
-  EXPECT_EQ(ManagerLog().Events(), InTableOrder("response 1"));
-  EXPECT_EQ(getLoginCode(h_), 7);
-}
 
 }  // namespace

@@ -1,10 +1,12 @@
-// The centre's construction and destruction with its manager table, and its payload
-// cipher.
+// The centre's construction and destruction with its manager table, the table's routes,
+// and the centre's payload cipher.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "center/centre_test_util.h"
 #include "center/manage_center.h"
@@ -74,6 +76,98 @@ TEST(ManagerTable, CentreIsRegisteredUntilItIsDeleted) {
   const void* address = centre;
   delete centre;
   EXPECT_FALSE(VQNetManage::IsLiveHandle(address));
+}
+
+// --- Routes ---
+
+using Positions = std::vector<int>;
+
+// The positions of the managers that `forEach` visits, in the order visited.
+template <class ForEach>
+Positions PositionsVisited(const VQManagerTable& table, ForEach&& forEach) {
+  Positions positions;
+  forEach([&](VQBaseMgr& manager) {
+    for (int i = 0; i < kManagerCount; ++i) {
+      if (table.At(i) == &manager) positions.push_back(i);
+    }
+  });
+  return positions;
+}
+
+Positions PushTakers(const VQManagerTable& table, int root, const std::string& data = std::string()) {
+  return PositionsVisited(table, [&](auto visit) { table.ForEachTakingPush(root, data, visit); });
+}
+
+Positions DeletionTakers(const VQManagerTable& table, const std::string& type) {
+  return PositionsVisited(table, [&](auto visit) { table.ForEachTakingDeletion(type, visit); });
+}
+
+TEST(ManagerRoutes, EveryCodeOfTheDefaultTableHasOneOwner) {
+  VQManageCenter centre;
+  const VQManagerTable& table = centre.Managers();
+  EXPECT_EQ(table.SharedCodes(), std::vector<int>{});
+  int owned = 0;
+  for (int i = 0; i < kManagerCount; ++i) {
+    const VQBaseMgr* manager = table.At(i);
+    if (!manager) continue;
+    for (int code : manager->OwnedCodes()) {
+      EXPECT_EQ(table.OwnerOf(code), manager) << "code " << code;
+      ++owned;
+    }
+  }
+  EXPECT_GT(owned, 0);
+  // The state handlers' codes and the codes no manager owns reach no manager.
+  for (int code : std::vector<int>{kLoginRequestCode, kOnlineRequestCode, VQTerminalManage::kUpdateCode, -1, 100000})
+    EXPECT_EQ(table.OwnerOf(code), nullptr) << "code " << code;
+}
+
+TEST(ManagerRoutes, TheDefaultTableTakesEachPushAndDeletionByItsManager) {
+  VQManageCenter centre;
+  const VQManagerTable& table = centre.Managers();
+  const std::map<int, Positions> byRoot = {
+      {kVQMsgTerminalList, {kTerminalManage}},     {kVQMsgCapList, {kCaptrueManage}},
+      {kVQMsgBroadcastRegions, {kRegionManage}},   {kVQMsgRegion, {kRegionManage}},
+      {kVQMsgSwitchPowerList, {kSwitchPowerManage}}, {kVQMsgUserList, {kUserManage}},
+      {kVQMsgUser, {kUserManage}},                 {kVQMsgMapsItem, {kTerminalMapsViewMgr}},
+      {kVQMsgNone, {kCallStrategyMgr}},
+  };
+  for (int root = -1; root <= kVQMsgNone + 1; ++root) {
+    const auto expected = byRoot.find(root);
+    EXPECT_EQ(PushTakers(table, root, "TerminalList"), expected == byRoot.end() ? Positions{} : expected->second)
+        << "root " << root;
+  }
+  const std::map<std::string, Positions> byTag = {
+      {"01", {kTerminalManage}}, {"CAP", {kCaptrueManage}},   {"BroadcastRegions", {kRegionManage}},
+      {"SW", {kSwitchPowerManage}}, {"User", {kUserManage}}, {"", {kTerminalMapsViewMgr}},
+      {"CallStrategys", {kCallStrategyMgr}}, {"Cap", {}},     {"01 ", {}},
+  };
+  for (const auto& [tag, positions] : byTag) EXPECT_EQ(DeletionTakers(table, tag), positions) << "tag " << tag;
+}
+
+TEST(ManagerRoutes, ACodeClaimedTwiceIsReportedAndStaysWithTheFirst) {
+  RecordingTable recorders({}, {{4, {{9, 10}, {}, {}, {}}}, {11, {{10}, {}, {}, {}}}, {12, {{9}, {}, {}, {}}}});
+  VQManageCenter centre;
+  const VQManagerTable& table = centre.Managers();
+  EXPECT_EQ(table.SharedCodes(), (std::vector<int>{10, 9}));
+  EXPECT_EQ(table.OwnerOf(9), table.At(4));
+  EXPECT_EQ(table.OwnerOf(10), table.At(4));
+}
+
+TEST(ManagerRoutes, APushReachesTheTakersOfItsRootAndOfItsDataOnceInTableOrder) {
+  RecordingTable recorders({}, {{3, {{}, {kVQMsgMicList}, {"Task"}, "FR"}},
+                                {8, {{}, {kVQMsgMicList, kVQMsgTaskList}, {}, "FR"}},
+                                {17, {{}, {}, {"Task", "Seek"}, "fr"}}});
+  VQManageCenter centre;
+  const VQManagerTable& table = centre.Managers();
+  EXPECT_EQ(PushTakers(table, kVQMsgMicList), (Positions{3, 8}));
+  EXPECT_EQ(PushTakers(table, kVQMsgMicList, "Task"), (Positions{3, 8, 17}));
+  EXPECT_EQ(PushTakers(table, kVQMsgTaskList, "Seek"), (Positions{8, 17}));
+  EXPECT_EQ(PushTakers(table, kVQMsgNone, "Task"), (Positions{3, 17}));
+  EXPECT_EQ(PushTakers(table, kVQMsgNone, "task"), Positions{});
+  EXPECT_EQ(PushTakers(table, kVQMsgTerminalList), Positions{});
+  EXPECT_EQ(DeletionTakers(table, "FR"), (Positions{3, 8}));
+  EXPECT_EQ(DeletionTakers(table, "fr"), Positions{17});
+  EXPECT_EQ(DeletionTakers(table, "").size(), static_cast<size_t>(kManagerCount - 3));
 }
 
 // --- The payload cipher ---

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -119,19 +120,46 @@ inline std::vector<std::string> EventsOf(int index) {
   return out;
 }
 
-// Tags given to the recording managers of some positions (set before the centre is made).
-inline std::vector<std::pair<int, std::string>>& RecorderTags() {
-  static std::vector<std::pair<int, std::string>> tags;
-  return tags;
+// What the recording manager of a position takes (VQBaseMgr); by default nothing but the
+// deletions without a Type.
+struct RecorderTakes {
+  std::vector<int> codes;
+  std::vector<int> roots;  // VQMsgCheckType
+  std::vector<std::string> dataNames;
+  std::string tag;
+};
+
+// The positions whose recording managers take more (set before the centre is made).
+inline std::map<int, RecorderTakes>& RecordersTake() {
+  static std::map<int, RecorderTakes> takes;
+  return takes;
 }
 
-// A manager that logs "<index> <event>" for every event, with its construction and its
-// destruction (where it also logs the centre's status and the deleting thread).
+// The recording manager at `index` owns `codes`.
+inline std::map<int, RecorderTakes> OwnerAt(int index, std::vector<int> codes) {
+  return {{index, RecorderTakes{std::move(codes), {}, {}, {}}}};
+}
+
+// Every root a push can have.
+inline std::vector<int> AllRoots() {
+  std::vector<int> roots;
+  for (int root = 0; root <= kVQMsgNone; ++root) roots.push_back(root);
+  return roots;
+}
+
+// A manager that logs "<index> <event>" for every event that reaches it, with its
+// construction and its destruction (where it also logs the centre's status and the
+// deleting thread). It takes what RecordersTake says for its position.
 class RecordingManager : public VQBaseMgr {
  public:
   RecordingManager(int index, VQManageCenter& centre) : index_(index), centre_(centre) {
-    for (const auto& [at, tag] : RecorderTags()) {
-      if (at == index) SetTag(tag);
+    const auto takes = RecordersTake().find(index);
+    if (takes != RecordersTake().end()) {
+      const RecorderTakes& t = takes->second;
+      SetOwnedCodes(t.codes.data(), static_cast<int>(t.codes.size()));
+      SetPushRoots(t.roots);
+      SetPushDataNames(t.dataNames);
+      SetTag(t.tag);
     }
     Log("made");
   }
@@ -140,15 +168,16 @@ class RecordingManager : public VQBaseMgr {
         std::to_string(platform::CurrentThreadId()));
   }
 
-  void OnResponse(int code, const std::string& body) override {
-    Log("response " + std::to_string(code) + (body.empty() ? "" : " " + body));
+  void OnResponse(int code, const VQReceived& reply) override {
+    Log("response " + std::to_string(code) + (reply.body.empty() ? "" : " " + reply.body));
   }
-  void OnPush(const std::string& data, const std::string& body) override { Log("push " + data + " " + body); }
-  void OnPushData(const std::string& body) override { Log("pushdata " + body); }
+  void OnPush(const VQReceived& push) override {
+    Log(push.data.empty() ? "pushdata " + push.body : "push " + push.data + " " + push.body);
+  }
   void OnError(int code) override { Log("error " + std::to_string(code)); }
-  void OnDelete(const std::string& type, int id) override {
-    Log("delete " + type + " " + std::to_string(id));
-    VQBaseMgr::OnDelete(type, id);
+  void OnDelete(int id) override {
+    Log("delete " + GetTag() + " " + std::to_string(id));
+    VQBaseMgr::OnDelete(id);
   }
   void OnItemDeleted(int id) override { Log("deleted " + std::to_string(id)); }
 
@@ -171,18 +200,21 @@ VQManagerFactories RecorderFactories(std::integer_sequence<int, Index...>) {
 }
 
 // While it lives, every new centre's table holds a recording manager at each position, or
-// at the positions of `replaced` the manager of the factory given there.
+// at the positions of `replaced` the manager of the factory given there. The recording
+// managers of the positions of `takes` take what is given there.
 class RecordingTable {
  public:
-  explicit RecordingTable(std::initializer_list<std::pair<int, VQManagerFactory>> replaced = {})
+  explicit RecordingTable(std::initializer_list<std::pair<int, VQManagerFactory>> replaced = {},
+                          std::map<int, RecorderTakes> takes = {})
       : factories_(RecorderFactories(std::make_integer_sequence<int, kManagerCount>())) {
     for (const auto& [index, factory] : replaced) factories_[index] = factory;
+    for (auto& [index, what] : takes) RecordersTake()[index] = std::move(what);
     ManagerLog().Clear();
     SetManagerFactoriesForTest(&factories_);
   }
   ~RecordingTable() {
     SetManagerFactoriesForTest(nullptr);
-    RecorderTags().clear();
+    RecordersTake().clear();
   }
 
  private:

@@ -1,6 +1,7 @@
 // XML bodies as the server sends them, through every reader of the library: the parse
-// with its depth bound, the classifier, the login reply, and every manager's reply, push
-// and one-record readers, with host callbacks that read every byte they are handed.
+// with its depth bound, the classifier, the login reply, and the reply readers of every
+// owned code and the push readers of the body's root, as the dispatch routes them, with
+// host callbacks that read every byte they are handed.
 //
 // Input: the body after its XML declaration (every body the library reads starts with
 // it). Checked besides the sanitizers: a body that the bounds let through is, once parsed,
@@ -77,13 +78,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::g_sink = fuzz::g_sink + VQMsgCheck::CheckMsgType(body);
 
   receivers.centre->LoginHandler()->ParseLoginReply(body);
-  receivers.centre->Managers().ForEach([&](VQBaseMgr& manager) {
-    for (int code : receivers.codes) {
-      VQMgrMsg::DispatchScope scope;
-      manager.OnResponse(code, body);
-    }
-    manager.OnPushData(body);
-    manager.OnPush("Data", body);
-  });
+  const VQParsedBody reply(body);
+  for (int code : receivers.codes) {
+    VQMgrMsg::DispatchScope scope;
+    if (VQBaseMgr* owner = receivers.centre->Managers().OwnerOf(code)) owner->OnResponse(code, reply);
+  }
+  receivers.centre->DispatchPush("Data", body);
   return 0;
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "peer/qwl_wire.h"
+#include "xml/xml_util.h"
 
 namespace {
 
@@ -48,6 +49,25 @@ TEST(MsgCheck, DeeplyNestedBodyIsNoXml) {
   std::string body = "<TerminalList>";
   for (int i = 0; i < 5000; ++i) body += "<a>";
   EXPECT_EQ(VQMsgCheck::CheckMsgType(XmlBody(body)), kVQMsgNone);
+}
+
+TEST(ParsedBody, HandsOverTheDocumentItClassifiedAndTheTextsItWasGiven) {
+  const std::string body = XmlBody(R"(<Region id="4" />)");
+  const std::string data = "BroadcastRegions";
+  const VQParsedBody parsed(body, data);
+  const VQReceived& received = parsed;
+  EXPECT_EQ(received.root, kVQMsgRegion);
+  const TiXmlNode* region = xml::TopLevel(received.doc, "Region");
+  ASSERT_NE(region, nullptr);
+  EXPECT_STREQ(xml::AttributeText(region->ToElement(), "id"), "4");
+  EXPECT_EQ(&received.body, &body);
+  EXPECT_EQ(&received.data, &data);
+
+  const std::string noXml = "<Region />";  // no declaration
+  const VQParsedBody none(noXml);
+  EXPECT_EQ(none.Get().root, kVQMsgNone);
+  EXPECT_EQ(none.Get().doc.FirstChild(), nullptr);
+  EXPECT_EQ(none.Get().data, "");
 }
 
 TEST(MsgCheck, XmlPartStartsAtTheDeclaration) {

@@ -198,16 +198,25 @@ TEST_F(TerminalManageThreads, NullCallbacksKeepTheStoredOnes) {
   EXPECT_EQ(Log::deleted, std::vector<int>{3});
 }
 
-TEST(TerminalManageNoCallbacksThreads, NothingIsCalledBeforeCallbacksAreSet) {
+// Every callback starts null: a list reply, a push and a deletion before any is set are
+// handled without them (calling one would crash the run thread), and the wait of the
+// request ends. Set afterwards, the callbacks hear of the same messages.
+TEST(TerminalManageNoCallbacksThreads, MessagesBeforeTheCallbacksAreSetAreHandledWithoutThem) {
   CentreFanout fanout;
   ASSERT_TRUE(fanout.IsOnline());
+  const std::string list = XmlBody(R"(<TerminalList><Terminal id="4" /></TerminalList>)");
+  const auto send = [&] {
+    EXPECT_EQ(fanout.Reply(VQTerminalManage::kListCode, true, list), kSendOk);
+    fanout.PushData(list);
+    fanout.Delete("01", 1);
+  };
+  send();
   Log::Reset();
-  fanout.Reply(VQTerminalManage::kListCode, true, XmlBody(R"(<TerminalList><Terminal /></TerminalList>)"));
-  fanout.PushData(XmlBody(R"(<TerminalList><Terminal /></TerminalList>)"));
-  fanout.Delete("01", 1);
-  EXPECT_TRUE(Log::lists.empty());
-  EXPECT_TRUE(Log::ones.empty());
-  EXPECT_TRUE(Log::deleted.empty());
+  fanout.Manager<VQTerminalManage>().SetCallbacks(&Log::List, &Log::Deleted, &Log::One);
+  send();
+  EXPECT_EQ(Log::lists.size(), 1u);
+  EXPECT_EQ(Log::ones.size(), 1u);
+  EXPECT_EQ(Log::deleted, std::vector<int>{1});
 }
 
 }  // namespace

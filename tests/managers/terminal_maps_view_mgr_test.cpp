@@ -86,19 +86,28 @@ TEST_F(MapsViewMgrThreads, PushesDeletionsAndTheWaitedCodes) {
   EXPECT_EQ(fanout_.Reply(YVTerminalMapsViewMgr::kAddCode, false), kSendErrorReply);
 }
 
-TEST(MapsViewMgrNoCallbacksThreads, NothingIsCalledBeforeCallbacksAreSet) {
+// Every callback starts null: the messages before any is set are handled without them
+// (calling one would crash the run thread), the add's id is kept all the same, and the
+// waits end. Set afterwards, the callbacks hear of the same messages.
+TEST(MapsViewMgrNoCallbacksThreads, MessagesBeforeTheCallbacksAreSetAreHandledWithoutThem) {
   CentreFanout fanout;
   ASSERT_TRUE(fanout.IsOnline());
-  const YVTerminalMapsViewMgr& manager = fanout.Manager<YVTerminalMapsViewMgr>();
-  Log::Reset();
-  fanout.Reply(YVTerminalMapsViewMgr::kListCode, true, XmlBody("<MapsItemList><MapsItem /></MapsItemList>"));
-  fanout.Reply(YVTerminalMapsViewMgr::kAddCode, true, XmlBody("<MapsItem id=\"3\" />"));
-  fanout.PushData(XmlBody("<MapsItem />"));
-  fanout.Delete("", 1);
-  EXPECT_TRUE(Log::lists.empty());
-  EXPECT_TRUE(Log::ones.empty());
-  EXPECT_TRUE(Log::deleted.empty());
+  YVTerminalMapsViewMgr& manager = fanout.Manager<YVTerminalMapsViewMgr>();
+  const auto send = [&] {
+    const std::string list = XmlBody("<MapsItemList><MapsItem /></MapsItemList>");
+    EXPECT_EQ(fanout.Reply(YVTerminalMapsViewMgr::kListCode, true, list), kSendOk);
+    EXPECT_EQ(fanout.Reply(YVTerminalMapsViewMgr::kAddCode, true, XmlBody("<MapsItem id=\"3\" />")), kSendOk);
+    fanout.PushData(XmlBody("<MapsItem />"));
+    fanout.Delete("", 1);
+  };
+  send();
   EXPECT_EQ(manager.GetLastItemId(), 3);
+  Log::Reset();
+  manager.SetCallbacks(&Log::List, &Log::One, &Log::Deleted);
+  send();
+  EXPECT_EQ(Log::lists.size(), 1u);
+  EXPECT_EQ(Log::ones.size(), 2u);  // the added item and the pushed one
+  EXPECT_EQ(Log::deleted, std::vector<int>{1});
 }
 
 }  // namespace

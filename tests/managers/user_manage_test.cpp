@@ -239,10 +239,6 @@ TEST(UserRecord, FreeWipesThePassword) {
   EXPECT_EQ(user.lv, 1);
 }
 
-TEST(UserManage, LoadTimeInstanceLivesForTheProcess) {
-  EXPECT_EQ(&VQUserManage::LoadTimeInstance(), &VQUserManage::LoadTimeInstance());
-}
-
 TEST(UserManageThreads, ParseUserFromSeveralThreadsAtOnce) {
   const std::string body = VQUserManage::BuildUserXml(SampleUser().Get());
   std::vector<std::thread> threads;

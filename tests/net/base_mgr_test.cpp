@@ -11,25 +11,20 @@ namespace {
 
 class Receiver : public VQBaseMgr {
  public:
-  Receiver(std::initializer_list<int> codes, std::string tag) {
-    SetOwnedCodes(codes);
-    SetTag(std::move(tag));
-  }
-  void OnResponse(int, const std::string&) override {}
-  void OnPushData(const std::string& body) override { events.push_back("push " + body); }
-  void OnItemDeleted(int id) override { events.push_back("deleted " + std::to_string(id)); }
+  explicit Receiver(std::initializer_list<int> codes = {}) { SetOwnedCodes(codes); }
+  void OnResponse(int, const VQReceived&) override {}
+  void OnItemDeleted(int id) override { g_calls.push_back("deleted " + std::to_string(id)); }
 
-  std::vector<std::string> events;
+  static inline std::vector<std::string> g_calls;
 };
 
-std::vector<std::string> g_calls;
-void VQ_CALLBACK Deleted(int id) { g_calls.push_back("callback " + std::to_string(id)); }
+void VQ_CALLBACK Deleted(int id) { Receiver::g_calls.push_back("callback " + std::to_string(id)); }
 
 TEST(BaseMgr, IsMyIdSaysZeroForAnOwnedCode) {
-  Receiver none({}, "");
+  Receiver none;
   EXPECT_EQ(none.IsMyId(0), -1);
   EXPECT_EQ(none.IsMyId(1), -1);
-  Receiver two({121, 122}, "");
+  Receiver two({121, 122});
   EXPECT_EQ(two.IsMyId(122), 0);
   EXPECT_EQ(two.IsMyId(121), 0);
   EXPECT_EQ(two.IsMyId(123), -1);
@@ -41,47 +36,25 @@ TEST(BaseMgr, ParseStatusKeepsOnlyTheKnownValues) {
   for (const auto& [text, value] : cases) EXPECT_EQ(VQBaseMgr::ParseStatus(text), value) << (text ? text : "null");
 }
 
-TEST(BaseMgr, DeletionsAreTakenByTheExactTag) {
-  Receiver r({}, "Region");
-  r.OnDelete("region", 1);
-  r.OnDelete("Region ", 2);
-  r.OnDelete("", 3);
-  EXPECT_TRUE(r.events.empty());
-  r.OnDelete("Region", 4);  // no callback: the receiver alone hears of it
-  EXPECT_EQ(r.events, std::vector<std::string>{"deleted 4"});
+TEST(BaseMgr, ADeletionReachesTheReceiverThenTheHost) {
+  Receiver r;
+  Receiver::g_calls.clear();
+  r.OnDelete(4);  // no callback: the receiver alone hears of it
+  EXPECT_EQ(Receiver::g_calls, std::vector<std::string>{"deleted 4"});
 
-  g_calls.clear();
+  Receiver::g_calls.clear();
   r.SetDeletedItemCallback(&Deleted);
-  r.events.clear();
-  r.OnDelete("Region", 5);
-  EXPECT_EQ(r.events, std::vector<std::string>{"deleted 5"});
-  EXPECT_EQ(g_calls, std::vector<std::string>{"callback 5"});
-
-  Receiver untagged({}, "");
-  untagged.OnDelete("", -1);
-  EXPECT_EQ(untagged.events, std::vector<std::string>{"deleted -1"});
+  r.OnDelete(-1);
+  EXPECT_EQ(Receiver::g_calls, (std::vector<std::string>{"deleted -1", "callback -1"}));
 }
 
-TEST(BaseMgr, PushWithDataIsHandledAsOneWithout) {
-  Receiver r({}, "");
-  r.OnPush("TerminalList", "<x/>");
-  EXPECT_EQ(r.events, std::vector<std::string>{"push <x/>"});
-}
-
-TEST(BaseMgr, AnErrorReplyReachesTheReplySlotOnlyForAnOwnedCode) {
-  Receiver r({7}, "");
-  VQMgrMsg* slot = VQMgrMsg::GetInstance();
-  {
-    VQMgrMsg::DispatchScope scope;
-    r.OnError(8);
-    EXPECT_FALSE(scope.Arrived());
-    slot->SetReply(true, true);
-    r.OnError(8);
-    EXPECT_TRUE(slot->IsReplyOk());
-    r.OnError(7);
-    EXPECT_TRUE(scope.Arrived());
-    EXPECT_FALSE(scope.Ok());
-  }
+TEST(BaseMgr, AnErrorReplyReachesTheReplySlotAsAFailure) {
+  Receiver r({7});
+  VQMgrMsg::DispatchScope scope;
+  VQMgrMsg::GetInstance()->SetReply(true, false);
+  r.OnError(7);
+  EXPECT_TRUE(scope.Arrived());
+  EXPECT_FALSE(scope.Ok());
 }
 
 TEST(MgrMsg, ASignalBelongsToTheDispatchOfItsThread) {

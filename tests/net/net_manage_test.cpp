@@ -271,7 +271,8 @@ class NetManageLoopbackThreads : public ::testing::Test {
   static std::vector<std::string> Received() { return centretest::EventsOf(0); }
 
   TestPeer peer_;
-  centretest::RecordingTable table_;  // before the centre, whose table it makes
+  // Before the centre, whose table it makes; the first position owns the tests' codes.
+  centretest::RecordingTable table_{{}, centretest::OwnerAt(0, {2, 3, 4})};
   LoggingCentre c_;
 };
 

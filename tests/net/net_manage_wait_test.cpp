@@ -121,23 +121,17 @@ TEST(NetManageWaitThreads, NoReplyWithinTwentySecondsGivesFourAndStaysBusy) {
 // The code of the tests' requests.
 constexpr int kRequestCode = 3;
 
-// Reports the outcome of a reply to a request at once, as managers do.
-class EarlyReporter : public centretest::RecordingManager {
+// Owns the tests' request code: reports the outcome of its reply at once, as managers
+// do, and then takes its time over it.
+class EarlyThenSlowOwner : public centretest::RecordingManager {
  public:
-  using RecordingManager::RecordingManager;
-  void OnResponse(int code, const std::string& body) override {
-    if (code == kRequestCode) VQMgrMsg::GetInstance()->SetReply(true, true);
-    RecordingManager::OnResponse(code, body);
+  EarlyThenSlowOwner(int index, VQManageCenter& centre) : RecordingManager(index, centre) {
+    SetOwnedCodes({kRequestCode});
   }
-};
-
-// Takes its time over a reply to a request.
-class SlowRecorder : public centretest::RecordingManager {
- public:
-  using RecordingManager::RecordingManager;
-  void OnResponse(int code, const std::string& body) override {
-    if (code == kRequestCode) platform::SleepMs(300);
-    RecordingManager::OnResponse(code, body);
+  void OnResponse(int code, const VQReceived& reply) override {
+    VQMgrMsg::GetInstance()->SetReply(true, true);
+    platform::SleepMs(300);
+    RecordingManager::OnResponse(code, reply);
   }
 };
 
@@ -145,16 +139,14 @@ constexpr int kLast = kManagerCount - 1;
 
 TEST(NetManageWaitThreads, TheWaitEndsAfterTheWholeFanOut) {
   FakeClock clock;
-  // The first manager reports the outcome at once, the last one takes its time: the
-  // waiter must see the last one's work done.
-  Online online(clock, {{0, &centretest::MakeRecorder<0, EarlyReporter>},
-                        {kLast, &centretest::MakeRecorder<kLast, SlowRecorder>}});
+  // The owner reports the outcome at once and then takes its time: the waiter must see
+  // its work done.
+  Online online(clock, {{kLast, &centretest::MakeRecorder<kLast, EarlyThenSlowOwner>}});
   ASSERT_TRUE(online.GoOnline());
   auto result = online.Request(kRequestCode);
   ASSERT_TRUE(online.peer.Send(0, qwlpeer::BuildOkReply(online.LastGetCSeq())));
   ASSERT_EQ(ResultWithin(result), kSendOk);
-  // Made, then the login reply, then the request's reply.
-  EXPECT_EQ(centretest::EventsOf(kLast), (std::vector<std::string>{"made", "response 1", "response 3"}));
+  EXPECT_EQ(centretest::EventsOf(kLast), (std::vector<std::string>{"made", "response 3"}));
 }
 
 TEST(NetManageWaitThreads, AReplyReleasesOnlyItsOwnWaiterAcrossConnections) {
@@ -208,13 +200,13 @@ TEST(NetManageWaitThreads, ALoginReplyDoesNotReleaseAHostWait) {
 // callback might.
 class ReentrantRequester : public centretest::RecordingManager {
  public:
-  ReentrantRequester(int index, VQManageCenter& centre) : RecordingManager(index, centre), centre_(centre) {}
-  void OnResponse(int code, const std::string& body) override {
-    if (code == kRequestCode) {
-      cseq = centre_.NextCSeq();
-      result = centre_.SendAndWait(VQCommandRequest().BuildGet(cseq, "Nested"), kRequestCode + 1);
-    }
-    RecordingManager::OnResponse(code, body);
+  ReentrantRequester(int index, VQManageCenter& centre) : RecordingManager(index, centre), centre_(centre) {
+    SetOwnedCodes({kRequestCode});
+  }
+  void OnResponse(int code, const VQReceived& reply) override {
+    cseq = centre_.NextCSeq();
+    result = centre_.SendAndWait(VQCommandRequest().BuildGet(cseq, "Nested"), kRequestCode + 1);
+    RecordingManager::OnResponse(code, reply);
   }
   static inline std::atomic<int> result{-100};
   static inline std::atomic<int> cseq{0};
@@ -245,13 +237,13 @@ TEST(NetManageWaitThreads, ASynchronousRequestFromTheRunThreadFailsAtOnceUnsent)
 // Holds the run thread inside the dispatch of a reply until the test lets it go.
 class BlockingRecorder : public centretest::RecordingManager {
  public:
-  using RecordingManager::RecordingManager;
-  void OnResponse(int code, const std::string& body) override {
-    if (code == kRequestCode) {
-      entered.set_value();
-      release.wait_for(std::chrono::seconds(10));
-    }
-    RecordingManager::OnResponse(code, body);
+  BlockingRecorder(int index, VQManageCenter& centre) : RecordingManager(index, centre) {
+    SetOwnedCodes({kRequestCode});
+  }
+  void OnResponse(int code, const VQReceived& reply) override {
+    entered.set_value();
+    release.wait_for(std::chrono::seconds(10));
+    RecordingManager::OnResponse(code, reply);
   }
   static inline std::promise<void> entered;
   static inline std::shared_future<void> release;
@@ -330,13 +322,16 @@ TEST(NetManageWaitThreads, AStopReleasesTheWait) {
 // as a reader would over a huge body.
 class ExhaustedReader : public centretest::RecordingManager {
  public:
-  using RecordingManager::RecordingManager;
-  void OnResponse(int code, const std::string& body) override {
-    RecordingManager::OnResponse(code, body);
-    if (code == kRequestCode) throw std::bad_alloc();
+  ExhaustedReader(int index, VQManageCenter& centre) : RecordingManager(index, centre) {
+    SetOwnedCodes({kRequestCode});
+    SetPushRoots(centretest::AllRoots());
   }
-  void OnPushData(const std::string& body) override {
-    RecordingManager::OnPushData(body);
+  void OnResponse(int code, const VQReceived& reply) override {
+    RecordingManager::OnResponse(code, reply);
+    throw std::bad_alloc();
+  }
+  void OnPush(const VQReceived& push) override {
+    RecordingManager::OnPush(push);
     throw std::bad_alloc();
   }
 };

@@ -142,7 +142,8 @@ class ConnectionStatesThreads : public ::testing::Test {
 
   FakeClock clock_{kStart};
   TestPeer peer_;
-  centretest::RecordingTable table_;  // before the centre, whose table it makes
+  // Before the centre, whose table it makes; the first position owns the tests' codes.
+  centretest::RecordingTable table_{{}, centretest::OwnerAt(0, {2, 3, 4})};
   VQManageCenter c_;
 };
 

@@ -1,11 +1,11 @@
 // A manage centre online against the test peer on a fake clock, for tests that drive the
 // managers of its table through the centre's own dispatch: every reply, push and deletion
-// travels from the peer over the socket, through the run loop and the fan-out to all the
-// managers, and reaches the host callbacks on the run thread.
+// travels from the peer over the socket, through the run loop and the dispatch to the
+// managers that take it, and reaches the host callbacks on the run thread.
 //
 // Each operation returns once the centre has dispatched what it caused, so a test reads
 // what its callbacks received without waiting: a reply answers a synchronous request,
-// which returns only after the whole fan-out of its reply; a push or deletion is followed
+// which returns only after the whole dispatch of its reply; a push or deletion is followed
 // by such a request as a barrier, since messages are dispatched in arrival order.
 #pragma once
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "managers/msg_check.h"
 #include "managers/terminal_manage.h"
 #include "net/command_request.h"
 
@@ -26,7 +27,7 @@ std::vector<int> Listed(const std::string& body) {
   VQTerminalManage manager;
   manager.SetCallbacks(&KeepIds, nullptr, nullptr);
   g_listed = {-1};
-  manager.OnResponse(VQTerminalManage::kListCode, body);
+  manager.OnResponse(VQTerminalManage::kListCode, VQParsedBody(body));
   return g_listed;
 }
 
