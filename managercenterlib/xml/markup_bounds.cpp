@@ -35,7 +35,6 @@ const char* SkipName(const char* p) {
 bool IsPlainValueByte(char c) {
   return c > ' ' && c < 127 && c != '"' && c != '\'' && c != '<' && c != '>' && c != '&';
 }
-const char* EndOf(const char* p) { return p + std::strlen(p); }
 
 // p at "&". TinyXML reads "&#x" up to the first ";" behind it and "&#" likewise, wherever
 // that ";" stands, so only a reference of nothing but digits before its ";" is read; any
@@ -107,8 +106,8 @@ class MarkupScan {
     if (p[1] == '/') return EndTag(p);
     if (StartsWith(p, "<!--")) {
       if (++nodes_ > limits_.nodes) return nullptr;
-      const char* end = std::strstr(p + 4, "-->");
-      return end ? end + 3 : EndOf(p);
+      for (p += 4; *p && !StartsWith(p, "-->"); ++p) {}
+      return *p ? p + 3 : p;
     }
     if (StartsName(p[1])) return StartTag(p);
     return p[1] == '\0' ? p + 1 : nullptr;
