@@ -64,7 +64,14 @@ VQ_STATIC_ASSERT(sizeof(VQUser) == (sizeof(void*) == 8 ? 408 : 376), VQUser_size
  * A list callback receives the first of an array of records and their number: a null
  * array and 0 when the reply held no list, and also for an empty list of terminals,
  * regions, call strategies, map items and switch-power devices; an empty list of
- * captures or users comes as a non-null array and 0. The others receive one record. */
+ * captures or users comes as a non-null array and 0. The others receive one record.
+ *
+ * Caps on one reply or push: a list hands out at most 65,536 records, and a list inside a
+ * record at most 65,536 entries (a user's id lists 65,535); the rows behind them are
+ * dropped. A body nested deeper than 256 elements, with an element of more than 64
+ * attributes, with more than 524,288 elements and comments or 1,048,576 attributes in all,
+ * or with markup other than one leading XML declaration, elements, quoted attribute
+ * values, text, references and comments, counts as holding no XML: it tells nothing. */
 
 /* Told the id of a record that the server deleted, by every manager whose kind it is. */
 typedef void(VQ_CALLBACK* VQDeletedItemCallback)(int id);

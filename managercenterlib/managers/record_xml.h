@@ -17,10 +17,12 @@
 // Reading rules: an absent attribute leaves the field as it was; numbers are read as atoi
 // reads them (TextToInt); flags are 1 for any number but 0; texts are cut to their
 // capacity and always terminated. Lists (ids in child rows, child records) are replaced
-// as a whole, sized by the real number of rows up to the field's cap; entries whose row
-// lacks the attribute are 0. Records start zeroed, then take the table's defaults.
+// as a whole, sized by the real number of rows up to the field's cap (kMaxRows unless the
+// table sets a lower one); entries whose row lacks the attribute are 0. Records start
+// zeroed, then take the table's defaults.
 #pragma once
 
+#include <algorithm>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
@@ -35,6 +37,10 @@
 #include "xml/xml_util.h"
 
 namespace xml {
+
+// The most rows read from one list: the rows behind them are dropped, so that one message
+// cannot make the library allocate records without bound.
+constexpr int kMaxRows = 65536;
 
 // How a member is stored.
 enum class Storage : uint8_t { kInt32, kUInt8, kUInt16, kChars, kIntArray, kRecordArray };
@@ -110,7 +116,7 @@ struct Field {
   const char* row = nullptr;   // lists: the row element, written as is
   bool anyRowName = false;     // lists: every child element is read as a row
   const char* rowAttribute = nullptr;  // id lists: the attribute of a row that holds the id
-  int maxCount = INT_MAX;      // lists: rows beyond this many are not read or written
+  int maxCount = kMaxRows;     // lists: rows beyond this many are not read or written
   const RecordDesc* rowRecord = nullptr;  // record lists
   void* (*newRows)(size_t) = nullptr;     // record lists: value-initialised rows
   void (*deleteRows)(void*) = nullptr;
@@ -143,6 +149,7 @@ struct Field {
   }
   constexpr Field AtMost(int rows) const {
     Require(kind == Kind::kIdList || kind == Kind::kRecordList, "only a list has a cap");
+    Require(rows <= kMaxRows, "a list's cap is at most kMaxRows");
     Field f = *this;
     f.maxCount = rows;
     return f;
@@ -319,13 +326,13 @@ class RecordArray {
   size_t size_ = 0;
 };
 
-// One record per row of `list` (see CountRows), read in document order. A null `list`
-// gives an array that was never made.
+// One record per row of `list` (see CountRows), read in document order, at most kMaxRows
+// of them. A null `list` gives an array that was never made.
 template <class Record>
 RecordArray<Record> ReadRows(const RecordDesc& desc, const TiXmlNode* list, const char* row = nullptr) {
   static_assert(std::is_trivially_copyable_v<Record>);
   if (!list) return {};
-  RecordArray<Record> records(desc, static_cast<size_t>(CountRows(list, row)));
+  RecordArray<Record> records(desc, static_cast<size_t>(std::min(CountRows(list, row), kMaxRows)));
   const TiXmlElement* element = FirstRow(list, row);
   for (Record& record : records) {
     ReadRecord(desc, element, &record);

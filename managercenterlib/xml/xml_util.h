@@ -8,26 +8,13 @@
 
 #include <tinyxml.h>
 
+#include "xml/markup_bounds.h"
+
 namespace xml {
 
-// A body nested deeper than this many elements is treated as holding no XML at all.
-constexpr int kMaxDepth = 256;
-// So is a body with an element of more attributes than this: TinyXML checks every new
-// attribute against all earlier ones of its element, so its time grows with the square of
-// their number. A record carries at most 16.
-constexpr int kMaxAttributes = 64;
-
-// Whether no element of `text` (up to its NUL) stands deeper than `maxDepth`, counted the
-// way TinyXML will nest them, and no start tag holds more than `maxAttributes` "=" outside
-// its quoted values (every attribute has one). Checked before every parse: TinyXML parses
-// by recursion.
-bool WithinBounds(const char* text, int maxDepth = kMaxDepth, int maxAttributes = kMaxAttributes);
-// WithinBounds without the bound on attributes.
-bool WithinDepth(const char* text, int maxDepth = kMaxDepth);
-
 // Parses `text` into `doc` in TinyXML's legacy (byte-wise) encoding. The parse result is
-// not looked at: what was read before an error counts. Text outside the bounds of
-// WithinBounds reaches no parser: `doc` is left empty and false is returned; true otherwise.
+// not looked at: what was read before an error counts. Text that WithinBounds refuses
+// reaches no parser: `doc` is left empty and false is returned; true otherwise.
 bool Parse(TiXmlDocument& doc, const char* text);
 inline bool Parse(TiXmlDocument& doc, const std::string& text) { return Parse(doc, text.c_str()); }
 

@@ -15,6 +15,7 @@
 #include "managercenter.h"
 #include "managers/call_strategy_mgr.h"
 #include "managers/captrue_manage.h"
+#include "managers/record_xml.h"
 #include "managers/region_manage.h"
 #include "managers/switch_power_manage.h"
 #include "managers/terminal_manage.h"
@@ -31,7 +32,7 @@ void RequireText(const char (&field)[N]) {
 
 // An id list: `count` ids behind a pointer that is null exactly when there are none.
 inline void TouchIds(const int32_t* ids, int32_t count) {
-  Require(count >= 0 && (count == 0) == (ids == nullptr));
+  Require(count >= 0 && count <= xml::kMaxRows && (count == 0) == (ids == nullptr));
   if (ids) Touch(ids, sizeof *ids * static_cast<size_t>(count));
 }
 
@@ -80,7 +81,7 @@ void VQ_CALLBACK OneRecord(const Record* record) {
 
 template <class Record>
 void VQ_CALLBACK RecordList(const Record* records, int count) {
-  Require(count >= 0 && (count == 0 || records != nullptr));
+  Require(count >= 0 && count <= xml::kMaxRows && (count == 0 || records != nullptr));
   for (int i = 0; i < count; ++i) OneRecord(&records[i]);
 }
 

@@ -31,10 +31,21 @@ BODIES = {
                   '</CallStrategys>',
     'strategy': '<CallStrategy id="2" name="Night" user_id="3"><t id="1" /><t id="2" /></CallStrategy>',
     'nested': '<TerminalList>' + '<a>' * 40 + '</a>' * 40 + '</TerminalList>',
-    'comment': '<!-- <a> --><![CDATA[<b>]]><CapList><Cap id="1" name="&lt;&amp;" /></CapList>',
+    'comment': '<!-- <a> --><CapList><Cap id="1" name="&lt;&amp;&#x41;&#65;" /></CapList>',
 }
 
-XML_WORDS = ['<?xml', '?>', '<!--', '-->', '<![CDATA[', ']]>', '/>', '</', '="', "='", '&amp;', '&#x41;',
+# Bodies that broke a bound: declarations and references that hid nesting from the check
+# in front of TinyXML, and a list of more rows than a list may hand out.
+FAULT_BODIES = {
+    'declaration_hides_end_tags': '<a><?xml version="x>" </a>' * 300,
+    'declaration_value_hides_end_tags': "<a><?xml standalone='>' </a>" * 300,
+    'reference_hides_end_tags': '<a>&#</a>#;' * 300,
+    'reference_hides_quote': '<a v="&#x"></a>x;">' * 300,
+    'rows_beyond_the_cap': '<TerminalList>' + '<Terminal/>' * 65537 + '</TerminalList>',
+}
+
+XML_WORDS = ['<?xml', '?>', '<!--', '-->', '<![CDATA[', ']]>', '<!DOCTYPE', '/>', '</', '="', "='", '&amp;', '&#x41;',
+             '&#', '&#x', 'x;', '#;', 'version=', 'encoding=', 'standalone=',
              'Login', 'User', 'UserList', 'TerminalList', 'Terminal', 'CapList', 'Cap', 'SwitchPowerList',
              'SwitchPower', 'BroadcastRegions', 'Region', 'MapsItemList', 'MapsItem', 'CallStrategys',
              'CallStrategy', 'TermList', 'Captures', 'Mics', 'Fires', 'id', 'name', 'lv', 'pw', 'ip', 'status',
@@ -59,6 +70,8 @@ def stream_seeds():
         full = DECL + body
         seeds['reply_' + name] = message('QWL/1.0 200 OK', [('CSeq', cseq)], full)
         seeds['push_' + name] = message('SET QWL/1.0', [('CSeq', 90 + cseq), ('Data', 'X')], full)
+    for name, body in list(FAULT_BODIES.items())[:-1]:
+        seeds['push_' + name] = message('SET QWL/1.0', [('CSeq', 7), ('Data', 'X')], DECL + body)
     seeds['error'] = message('QWL/1.0 400 Error', [('CSeq', 1)])
     seeds['delete'] = message('DELETE QWL/1.0', [('CSeq', 3), ('Type', '01'), ('Id', 7)])
     seeds['several'] = ''.join(seeds[k] for k in ('reply_login', 'push_terminals', 'delete', 'reply_users'))
@@ -122,6 +135,18 @@ def adpcm_seeds():
     return {'block': block, 'block_and_samples': block + b'\x50' + samples}
 
 
+def bounds_seeds():
+    # The first byte picks the harness's small limits: 0xff allows depth 4, 3 attributes
+    # per element, 8 nodes and 9 attributes; 0x00 depth 1, no attributes, 1 node.
+    seeds = {}
+    for name, body in list(BODIES.items()) + list(FAULT_BODIES.items())[:-1]:
+        seeds[name] = b'\xff' + (DECL + body).encode('latin-1')
+    seeds['nodes_beyond_a_small_cap'] = b'\x00<r/><s/>'
+    seeds['comments_beyond_a_small_cap'] = b'\x00<!----><!---->'
+    seeds['attributes_beyond_a_small_cap'] = b'\x3c<r a="1" b="2" c="3" d="4"/>'
+    return seeds
+
+
 def write(out, name, seeds, words=None):
     folder = os.path.join(out, name)
     os.makedirs(folder, exist_ok=True)
@@ -141,7 +166,9 @@ def main():
     out = sys.argv[1]
     write(out, 'fuzz_server_stream', stream_seeds(), STREAM_WORDS + XML_WORDS)
     write(out, 'fuzz_server_wire', wire_seeds(), STREAM_WORDS)
-    write(out, 'fuzz_xml_bodies', {k: v.encode('latin-1') for k, v in BODIES.items()}, XML_WORDS)
+    bodies = dict(BODIES, **FAULT_BODIES)
+    write(out, 'fuzz_xml_bodies', {k: v.encode('latin-1') for k, v in bodies.items()}, XML_WORDS)
+    write(out, 'fuzz_xml_bounds', bounds_seeds(), XML_WORDS)
     write(out, 'fuzz_mp3_source', mp3_seeds(), ['ID3', 'TAG', '\xff\xfb', '\xff\xf3'])
     write(out, 'fuzz_wav_source', wav_seeds(), ['RIFF', 'WAVE', 'fmt ', 'data', 'LIST'])
     write(out, 'fuzz_ima_adpcm', adpcm_seeds())

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# Runs every fuzzer of a fuzz tree at once for a bounded time, 8 worker processes in all.
+# Runs every fuzzer of a fuzz tree at once for a bounded time, 10 worker processes in all.
 #
 #   tests/fuzz/run_fuzzers.sh BUILD_DIR [SECONDS]     (default 240 s)
 #
-# Seeds come from make_seeds.py; the corpora grow in BUILD_DIR/fuzz/work/<fuzzer>/, the
-# crashing, hanging and leaking inputs land in BUILD_DIR/fuzz/artifacts/<fuzzer>/, and
-# each fuzzer's log in BUILD_DIR/fuzz/<fuzzer>.log. At the end every input of the corpora
+# Seeds and dictionaries come from the committed corpora (corpus/); the corpora grow in
+# BUILD_DIR/fuzz/work/<fuzzer>/, the crashing, hanging and leaking inputs land in
+# BUILD_DIR/fuzz/artifacts/<fuzzer>/, and each fuzzer's log in BUILD_DIR/fuzz/<fuzzer>.log. At the end every input of the corpora
 # runs once more, and any that takes more than a second is reported.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -17,20 +17,21 @@ out="$build/fuzz"
 targets=(
   "fuzz_server_stream 2 65536"
   "fuzz_xml_bodies 2 65536"
+  "fuzz_xml_bounds 2 16384"
   "fuzz_server_wire 1 32768"
   "fuzz_mp3_source 1 16384"
   "fuzz_wav_source 1 16384"
   "fuzz_ima_adpcm 1 1267"
 )
 
-python3 "$here/make_seeds.py" "$out/seeds"
+seeds="$here/corpus"
 pids=()
 for t in "${targets[@]}"; do
   read -r name workers maxlen <<<"$t"
   mkdir -p "$out/work/$name" "$out/artifacts/$name" "$out/run/$name"
-  cp -n "$out/seeds/$name"/* "$out/work/$name/"
+  cp -n "$seeds/$name"/* "$out/work/$name/"
   dict=()
-  [ -f "$out/seeds/$name.dict" ] && dict=(-dict="$out/seeds/$name.dict")
+  [ -f "$seeds/$name.dict" ] && dict=(-dict="$seeds/$name.dict")
   # The MP3 source prints a line for a file it cannot open: stdout is closed.
   (cd "$out/run/$name" && exec "$build/tests/fuzz/$name" -fork="$workers" -ignore_crashes=1 -ignore_timeouts=1 \
      -ignore_ooms=1 -max_total_time="$seconds" -max_len="$maxlen" -rss_limit_mb=2048 -timeout=5 \

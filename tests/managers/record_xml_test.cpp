@@ -240,6 +240,30 @@ TEST(RecordXmlRows, ArrayHoldsEveryRowAndTellsMissingFromEmpty) {
   EXPECT_EQ(empty.size(), 0);
 }
 
+std::string Rows(const char* row, const char* attribute, int count) {
+  std::string rows;
+  for (int i = 0; i < count; ++i) rows += std::string("<") + row + " " + attribute + "=\"" + std::to_string(i) + "\" />";
+  return rows;
+}
+
+TEST(RecordXmlRows, NoListReadsMoreThanTheRowCap) {
+  TiXmlDocument doc;
+  ASSERT_TRUE(xml::Parse(doc, kDecl + "<List>" + Rows("Sample", "id", xml::kMaxRows + 1) + "</List>"));
+  xml::RecordArray<Sample> all = xml::ReadRows<Sample>(kSampleRecord, xml::TopLevel(doc, "List"));
+  ASSERT_EQ(all.size(), xml::kMaxRows);
+  EXPECT_EQ(all[xml::kMaxRows - 1].id, xml::kMaxRows - 1);
+
+  // The lists inside a record: child records, and ids of a list without a cap of its own.
+  ASSERT_TRUE(xml::Parse(doc, kDecl + "<Sample>" + Rows("Row", "key", xml::kMaxRows + 1) + "<Tags>" +
+                                  Rows("t", "i", xml::kMaxRows + 1) + "</Tags></Sample>"));
+  xml::OwnedRecord<Sample> s(kSampleRecord);
+  s.ReadFrom(xml::TopLevel(doc, "Sample")->ToElement());
+  ASSERT_EQ(s->rowCount, xml::kMaxRows);
+  EXPECT_EQ(s->rows[xml::kMaxRows - 1].key, xml::kMaxRows - 1);
+  ASSERT_EQ(s->tagCount, xml::kMaxRows);
+  EXPECT_EQ(s->tags[xml::kMaxRows - 1], xml::kMaxRows - 1);
+}
+
 TEST(RecordXmlRows, RoundTripOfAWrittenRecord) {
   TiXmlDocument doc;
   xml::Parse(doc, kDecl + R"(<Sample id="4" name="n" on="1" small="3" level="50" status="2">)"

@@ -64,15 +64,4 @@ TEST(XmlAttributeBound, AnElementBeyondTheBoundIsNoXml) {
   }
 }
 
-TEST(XmlAttributeBound, OnlyStartTagsCount) {
-  // The declaration, comments, CDATA sections, other markup and text hold no attributes.
-  const std::string outside = kDecl + "<!DOCTYPE a=1 b=2><!-- a=1 b=2 --><r><![CDATA[a=1 b=2]]>a=1 b=2</r>";
-  EXPECT_TRUE(xml::WithinBounds(outside.c_str(), xml::kMaxDepth, 0));
-  EXPECT_TRUE(xml::WithinBounds("<r a='1' b=\"2\" />", xml::kMaxDepth, 2));
-  EXPECT_FALSE(xml::WithinBounds("<r a='1' b=\"2\" />", xml::kMaxDepth, 1));
-  EXPECT_FALSE(xml::WithinBounds("<r><s a='1' b='2'></s></r>", xml::kMaxDepth, 1));
-  // WithinDepth keeps to depth alone.
-  EXPECT_TRUE(xml::WithinDepth("<r a='1' b='2' />", 1));
-}
-
 }  // namespace

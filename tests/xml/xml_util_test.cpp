@@ -9,21 +9,6 @@ namespace {
 
 const std::string kDecl = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes" ?>)";
 
-std::string Nested(int depth, const std::string& innermost = "") {
-  std::string text;
-  for (int i = 0; i < depth; ++i) text += "<e>";
-  text += innermost;
-  for (int i = 0; i < depth; ++i) text += "</e>";
-  return text;
-}
-
-int DomDepth(const TiXmlNode* node) {
-  int deepest = 0;
-  for (const TiXmlNode* c = node->FirstChild(); c; c = c->NextSibling())
-    deepest = std::max(deepest, DomDepth(c) + (c->ToElement() ? 1 : 0));
-  return deepest;
-}
-
 // Prints a document made of the declaration and one element.
 std::string PrintWith(TiXmlElement* element) {
   TiXmlDocument doc;
@@ -117,55 +102,6 @@ TEST(XmlParse, ParseReplacesEarlierContent) {
   EXPECT_NE(xml::TopLevel(doc, "B"), nullptr);
 }
 
-TEST(XmlParse, TooDeepIsNoXml) {
-  TiXmlDocument doc;
-  ASSERT_TRUE(xml::Parse(doc, kDecl + Nested(xml::kMaxDepth)));
-  EXPECT_EQ(DomDepth(&doc), xml::kMaxDepth);
-
-  EXPECT_FALSE(xml::Parse(doc, kDecl + Nested(xml::kMaxDepth + 1)));
-  EXPECT_EQ(doc.FirstChild(), nullptr) << "nothing is parsed, the declaration neither";
-
-  // Far beyond what TinyXML's recursion survives: refused before any parsing.
-  EXPECT_FALSE(xml::Parse(doc, Nested(200000)));
-  std::string unclosed;
-  for (int i = 0; i < 100000; ++i) unclosed += "<a>";
-  EXPECT_FALSE(xml::Parse(doc, unclosed));
-}
-
-TEST(XmlParse, DepthCountsOnlyNesting) {
-  // Siblings, empty elements and markup that is not an element add no depth.
-  std::string wide;
-  for (int i = 0; i < 1000; ++i) wide += "<e a=\"1\" /><f></f>";
-  EXPECT_TRUE(xml::WithinDepth(("<r>" + wide + "</r>").c_str(), 2));
-  EXPECT_TRUE(xml::WithinDepth((kDecl + "<!DOCTYPE x><!-- <a><b> --><r><![CDATA[<a><b>]]>t</r>").c_str(), 1));
-  EXPECT_TRUE(xml::WithinDepth(R"(<r a="<b><c>" b='>' c="/"><d /></r>)", 2));
-  EXPECT_FALSE(xml::WithinDepth(R"(<r a="<b><c>" b='>' c="/"><d /></r>)", 1));
-  EXPECT_TRUE(xml::WithinDepth("", 0));
-  EXPECT_TRUE(xml::WithinDepth(nullptr, 0));
-}
-
-TEST(XmlParse, DepthBoundNeverUndercountsTheParser) {
-  // For each text, the scan must count at least the depth TinyXML builds from it.
-  const std::string cases[] = {
-      Nested(5),
-      "<a><b><c /><d><e>x</e></d></b></a>",
-      R"(<a x="1>2"><b y='"'><c z="/>"><d>)",
-      "<a><!-- --><b><![CDATA[</b>]]><c><?pi ?><d></d></c></b></a>",
-      "<_a><\xB4\xF3><b/></\xB4\xF3></_a>",
-      "<a></x><b><c>",
-      "<a>text < b<c><d>",
-      "<a><b></b><c><d/><e><f>",
-      "<a b=c/><d e=f><g>",
-      "<!DOCTYPE a [ <!ELEMENT a ANY> ]><a><b><c>",
-  };
-  for (const std::string& text : cases) {
-    TiXmlDocument doc;
-    doc.Parse(text.c_str(), nullptr, TIXML_ENCODING_LEGACY);
-    const int depth = DomDepth(&doc);
-    EXPECT_FALSE(xml::WithinDepth(text.c_str(), depth - 1)) << text << " builds depth " << depth;
-  }
-}
-
 TEST(XmlWalk, TopLevelChildrenAndSiblings) {
   TiXmlDocument doc;
   xml::Parse(doc, kDecl + R"(<!-- c --><Broadcast /><BroadcastList>text<a i="1"/><!-- x --><b i="2"/>)"
@@ -242,23 +178,6 @@ TEST(XmlWrite, TextAttributeStopsAtTheFieldWidth) {
   xml::SetTextAttribute(*e, "t", terminated);
   xml::SetTextAttribute(*e, "n", nullptr, 4);
   EXPECT_EQ(PrintWith(e), kDecl + R"(<A u="abcd" t="xy" n="" />)");
-}
-
-TEST(XmlParse, DepthBoundHoldsOnRandomMarkup) {
-  const char* const tokens[] = {"<a>", "<a", "<b c=\"x\">", "<!-->", "<![CDATA[]]>", "<b ", ">", "/>", "</a>", "</b>", "\"", "'", "=", "x", " ",
-                                "<!--", "-->", "<![CDATA[", "]]>", "<?", "<!", "<", "/", "c=\"v\"",
-                                "d='>'", "<_", "\xB4"};
-  unsigned seed = 12345;
-  auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
-  for (int round = 0; round < 20000; ++round) {
-    std::string text;
-    const unsigned length = next() % 60;
-    for (unsigned i = 0; i < length; ++i) text += tokens[next() % (sizeof tokens / sizeof *tokens)];
-    TiXmlDocument doc;
-    doc.Parse(text.c_str(), nullptr, TIXML_ENCODING_LEGACY);
-    const int depth = DomDepth(&doc);
-    ASSERT_FALSE(depth > 0 && xml::WithinDepth(text.c_str(), depth - 1)) << text << " builds depth " << depth;
-  }
 }
 
 }  // namespace
