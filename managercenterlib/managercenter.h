@@ -2,7 +2,17 @@
  * and the calling convention of its callbacks.
  *
  * Records that the library hands to a callback are owned by the library and valid only
- * during the call; the host copies what it wants to keep. */
+ * during the call; the host copies what it wants to keep.
+ *
+ * Callbacks. Every callback of a centre runs on that centre's run thread (the thread that
+ * runSystem starts), one at a time, as soon as the message that causes it is complete.
+ * When one message concerns several managers, their callbacks run in the order of the
+ * centre's manager table; no lock of the library is held during a callback. A callback
+ * may read settings and status, set callbacks, send requests that do not wait (lists)
+ * and ask for a stop. A request that waits for its reply, made from a callback, returns
+ * 4 at once and sends nothing: only the run thread could dispatch that reply. A callback
+ * that blocks holds up every later message of its centre; a host thread waiting for a
+ * reply gives up after 20 s whatever its callbacks do. */
 #ifndef MANAGERCENTER_H
 #define MANAGERCENTER_H
 
