@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fuzz_managers.h"
@@ -42,7 +43,7 @@ class FuzzCentre : public VQManageCenter {
     OnConnected();  // the login handler receives replies until a login is accepted
   }
 
-  void OnMessage(const std::string& message) override {
+  void OnMessage(std::string_view message) override {
     messages_ += message;
     VQManageCenter::OnMessage(message);
     const VQMessageKind kind = GetMessageKind(message);
@@ -56,13 +57,13 @@ class FuzzCentre : public VQManageCenter {
   // goes to the assembler. False when the stream broke.
   bool Receive(const unsigned char* bytes, size_t len) {
     held_.append(reinterpret_cast<const char*>(bytes), len);
-    std::string text;
+    VQSecureString text;
     size_t used = 0;
     if (UnpackFrames(reinterpret_cast<const unsigned char*>(held_.data()), held_.size(), &text, &used) != 0)
       return false;
     Require(used <= held_.size());
     held_.erase(0, used);
-    text_ += text;
+    text_.append(text.data(), text.size());
     if (!text.empty()) OnData(text);
     return !IsStopped();
   }

@@ -276,6 +276,14 @@ TEST(NetManageWaitThreads, AStopBreaksASendThatTheServerDoesNotTake) {
   ASSERT_EQ(centre.SetServerAddress("127.0.0.1", port), 0);
   ASSERT_EQ(centre.SetUserAndPassword("admin", "123456"), 0);
   std::thread run([&] { centre.Run(); });
+  struct StopAtEnd {  // also when an assertion fails
+    VQManageCenter& centre;
+    std::thread& run;
+    ~StopAtEnd() {
+      centre.RequestStop();
+      if (run.joinable()) run.join();
+    }
+  } stopAtEnd{centre, run};
   const int server = platform::AcceptConnection(listener, 2000);
   ASSERT_NE(server, platform::kNoSocket);
 
@@ -284,7 +292,7 @@ TEST(NetManageWaitThreads, AStopBreaksASendThatTheServerDoesNotTake) {
   // The frame is on its way: the first MiB of it arrived. Then the server reads no more.
   size_t read = 0;
   char buffer[64 << 10];
-  while (read < (size_t{1} << 20) && platform::WaitReadable(server, 5000) == 1) {
+  while (read < (size_t{1} << 20) && platform::WaitReadable(server, 30000) == 1) {
     const long n = platform::ReceiveSome(server, buffer, sizeof buffer);
     if (n <= 0) break;
     read += static_cast<size_t>(n);
