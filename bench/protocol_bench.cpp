@@ -78,7 +78,7 @@ void ReferenceDecode(const unsigned char* src, unsigned char* dst, size_t len, c
 
 constexpr char kBenchKey[] = "bench-key-16byte";
 
-void CipherFigures(TeaCipher& tea, size_t size) {
+void CipherFigures(TeaCipher& tea, size_t size, const char* path = "") {
   uint32_t k[4];
   for (int i = 0; i < 4; ++i) k[i] = LoadBig(reinterpret_cast<const unsigned char*>(kBenchKey) + 4 * i);
   std::vector<unsigned char> plain(size), ours(size), theirs(size);
@@ -89,7 +89,7 @@ void CipherFigures(TeaCipher& tea, size_t size) {
     const bench::PairedFigure f = bench::Paired(9, [&] { for (int i = 0; i < reps; ++i) anchor(); },
                                                 [&] { for (int i = 0; i < reps; ++i) mine(); });
     char name[64];
-    std::snprintf(name, sizeof name, "TEA %s %zu B (x%d)", what, size, reps);
+    std::snprintf(name, sizeof name, "TEA %s %zu B (x%d)%s", what, size, reps, path);
     bench::Print(name, "reference TEA routine", f);
     g_sink += ours[size / 2] + theirs[size / 2];
   };
@@ -145,6 +145,9 @@ int main() {
   CipherFigures(tea, 64);
   CipherFigures(tea, 64 * 1024);
   CipherFigures(tea, 1024 * 1024);
+  SetTeaVectorPathForTest(false);  // the plain C++ path, as on a processor without AVX2
+  CipherFigures(tea, 64 * 1024, " portable");
+  SetTeaVectorPathForTest(true);
   CipherContention(tea);
 
   // A request as a manager sends it: the user document in an ADD request.
