@@ -55,9 +55,10 @@ enum MpaFrameInfoMode {
   kMpaFrameInfoNext = 2,    // reports the next frame of the walk and steps over it
 };
 
-// A walk handle for any file that can be opened for reading (0 otherwise): whether
-// it holds MPEG audio shows in the calls below. Like a FILE*, a handle is used by one
-// thread at a time and not after freeMPAFile; different handles are independent.
+// A walk handle for any file that can be opened for reading (0 otherwise, and 0 while
+// 4,096 walks are open): whether it holds MPEG audio shows in the calls below. Like a
+// FILE*, a handle is used by one thread at a time and not after freeMPAFile; different
+// handles are independent.
 int initMPAFile(const char* path);
 
 // 0 on success. kMpaFrameInfoNext gives the byte length (header included) and the
