@@ -1,0 +1,104 @@
+// The pending requests of a connection and their waiters, without a socket.
+#include "net/pending_requests.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+
+#include "platform/clock.h"
+#include "support/fake_clock.h"
+
+namespace {
+
+constexpr int64_t kStart = 1000;
+
+VQCSeq Request(int cseq, int64_t sent = kStart, VQRequestCode code = 3) { return VQCSeq{cseq, code, sent}; }
+
+TEST(PendingRequests, TheOldestIsDroppedOnlyWhenMoreThanSixtySecondsOld) {
+  VQPendingRequests pending;
+  EXPECT_FALSE(pending.DropStaleAndCheckBusy(kStart));
+  pending.Add(Request(1), false, nullptr);
+  pending.Add(Request(2, kStart + 1), false, nullptr);
+  EXPECT_TRUE(pending.DropStaleAndCheckBusy(kStart + 60));
+  EXPECT_EQ(pending.Size(), 2u);
+  EXPECT_TRUE(pending.DropStaleAndCheckBusy(kStart + 61)) << "one entry per call, the oldest";
+  EXPECT_EQ(pending.Size(), 1u);
+  EXPECT_FALSE(pending.DropStaleAndCheckBusy(kStart + 62));
+}
+
+TEST(PendingRequests, AClaimTakesTheOldestEntryOfItsCSeqAndForgetTheOneItNames) {
+  VQPendingRequests pending;
+  uint64_t first = 0, second = 0, third = 0;
+  pending.Add(Request(5, kStart, 3), false, &first);
+  pending.Add(Request(5, kStart, 4), true, &second);
+  pending.Add(Request(6, kStart, 7), false, &third);
+  pending.Forget(third);
+  pending.Forget(third);  // already gone: nothing
+
+  VQPendingRequests::Claimed claimed;
+  EXPECT_FALSE(pending.Claim(6, &claimed));
+  ASSERT_TRUE(pending.Claim(5, &claimed));
+  EXPECT_EQ(claimed.request.code, 3);
+  EXPECT_EQ(claimed.waiter, nullptr) << "a posted request has no waiter";
+  ASSERT_TRUE(pending.Claim(5, &claimed));
+  EXPECT_EQ(claimed.request.code, 4);
+  EXPECT_NE(claimed.waiter, nullptr);
+  EXPECT_EQ(pending.Size(), 0u);
+}
+
+TEST(PendingRequests, AWaiterEndsWithItsResultTheStopOrTheBound) {
+  struct Case {
+    const char* name;
+    bool claim;
+    bool stop;
+    int complete;  // -1: not completed
+    int result;
+  };
+  const Case cases[] = {
+      {"completed ok", true, false, kSendOk, kSendOk},
+      {"completed with an error reply", true, false, kSendErrorReply, kSendErrorReply},
+      {"stopped before its reply came", false, true, -1, kSendFailed},
+      {"completed, then stopped", true, true, kSendOk, kSendOk},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeClock clock(kStart);
+    VQPendingRequests pending;
+    VQPendingRequests::WaiterRef waiter = pending.Add(Request(1), true, nullptr);
+    VQPendingRequests::Claimed claimed;
+    if (c.claim) {
+      ASSERT_TRUE(pending.Claim(1, &claimed));
+    }
+    if (c.complete >= 0) pending.Complete(claimed.waiter, c.complete);
+    if (c.stop) pending.Stop();
+    EXPECT_EQ(pending.Wait(waiter, kStart), c.result);
+  }
+}
+
+TEST(PendingRequestsThreads, CompletionWakesTheWaiterAndTheBoundHoldsWhileClaimed) {
+  FakeClock clock(kStart);
+  VQPendingRequests pending;
+  // As a connection does: a move of the clock makes every waiter look at it again.
+  platform::ClockMoveSubscription wake([&] { pending.WakeWaiters(); });
+  VQPendingRequests::WaiterRef answered = pending.Add(Request(1), true, nullptr);
+  auto first = std::async(std::launch::async, [&] { return pending.Wait(answered, kStart); });
+  VQPendingRequests::Claimed claimed;
+  ASSERT_TRUE(pending.Claim(1, &claimed));
+  EXPECT_EQ(first.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout) << "claimed, not done";
+  pending.Complete(claimed.waiter, kSendErrorReply);
+  ASSERT_EQ(first.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+  EXPECT_EQ(first.get(), kSendErrorReply);
+
+  // A claimed wait whose completion never comes still ends once more than 20 s passed.
+  VQPendingRequests::WaiterRef stuck = pending.Add(Request(2), true, nullptr);
+  ASSERT_TRUE(pending.Claim(2, &claimed));
+  auto second = std::async(std::launch::async, [&] { return pending.Wait(stuck, kStart); });
+  clock.Advance(VQPendingRequests::kReplyWaitSeconds);
+  EXPECT_EQ(second.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout) << "20 s is not more";
+  clock.Advance(1);
+  ASSERT_EQ(second.wait_for(std::chrono::seconds(5)), std::future_status::ready) << "the clock's move woke it";
+  EXPECT_EQ(second.get(), kSendFailed);
+}
+
+}  // namespace
