@@ -32,13 +32,13 @@ std::string Repeated(const std::string& unit, int times) {
 struct Shape {
   int depth = 0;           // of the deepest element
   int attributes = 0;      // of the element with the most
-  int nodes = 0;           // elements and comments
+  int nodes = 0;           // elements, comments and texts
   int bodyAttributes = 0;  // in all
 };
 
 void Measure(const TiXmlNode* node, int depth, Shape& shape) {
   for (const TiXmlNode* c = node->FirstChild(); c; c = c->NextSibling()) {
-    if (c->ToComment()) ++shape.nodes;
+    if (c->ToComment() || c->ToText()) ++shape.nodes;
     const TiXmlElement* element = c->ToElement();
     if (!element) continue;
     ++shape.nodes;
@@ -215,7 +215,7 @@ TEST(MarkupBounds, AttributesOfOneElement) {
   EXPECT_TRUE(xml::WithinDepth("<r a='1' b='2' c='3' />", 1));
 }
 
-TEST(MarkupBounds, ElementsAndCommentsOfOneBody) {
+TEST(MarkupBounds, NodesOfOneBody) {
   // The caps themselves: a body of more is refused before TinyXML builds anything.
   const std::string atCap = kDecl + "<r>" + Repeated("<a/>", xml::kMaxNodes - 2) + "<!----></r>";
   EXPECT_TRUE(xml::WithinBounds(atCap.c_str()));
@@ -228,8 +228,10 @@ TEST(MarkupBounds, ElementsAndCommentsOfOneBody) {
   EXPECT_TRUE(xml::WithinBounds("<r><a></a><!-- --></r>", three));
   EXPECT_FALSE(xml::WithinBounds("<r><a></a><!-- --><b/></r>", three));
   EXPECT_FALSE(xml::WithinBounds("<r/><s/><t/><!-- -->", three));
-  // Text, values and what comments hold are no nodes.
-  EXPECT_TRUE(xml::WithinBounds("<r a='<b/><c/><d/>'>text<!-- <b/><c/><d/> --></r>", three));
+  // A run of text is one node, white space none; values and what comments hold are none.
+  EXPECT_TRUE(xml::WithinBounds("<r a='<b/><c/><d/>'>text &amp; more<!-- <b/><c/><d/> --></r>", three));
+  EXPECT_FALSE(xml::WithinBounds("<r>x<a/>y</r>", three));
+  EXPECT_TRUE(xml::WithinBounds(" <r>\r\n <a/>\t<b/> </r>\r\n", three));
 }
 
 TEST(MarkupBounds, AttributesOfOneBody) {
