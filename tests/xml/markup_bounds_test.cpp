@@ -162,13 +162,15 @@ TEST(MarkupBounds, MarkupReadOtherwiseThanByTinyXmlIsNoXml) {
   }
 }
 
-TEST(MarkupBounds, DeclarationsInsideElementsCannotHideNesting) {
-  // Read up to its first ">", each declaration would hide the "</a>" behind it, while
-  // TinyXML reads "version" as an attribute and nests every "<a>" in the one before.
-  // Given to TinyXML, such a body overflows the stack.
+TEST(MarkupBounds, DeclarationsAndReferencesCannotHideNesting) {
+  // Read up to its first ">", each declaration would leave the "</a>" behind it to close
+  // the "<a>", while TinyXML reads "version" as an attribute, skips "</a" and nests every
+  // "<a>" in the one before. A "&#" reference runs on to the next ";" in TinyXML, over
+  // end tags and quotes. Given to TinyXML, such a body nests as deep as it is long: it
+  // takes seconds to parse, and a longer one overflows the stack.
   const std::string attacks[] = {
       kDecl + Repeated("<a><?xml version=\"x>\" </a>", 30000),
-      kDecl + Repeated("<a><?xml encoding='</a>' ?>", 30000),
+      kDecl + Repeated("<a><?xml standalone='>' </a>", 30000),
       kDecl + Repeated("<a>&#</a>#;", 30000),
       kDecl + Repeated("<a v=\"&#x\"></a>x;\">", 30000),
   };
