@@ -79,7 +79,7 @@ VQ_STATIC_ASSERT(sizeof(VQUser) == (sizeof(void*) == 8 ? 408 : 376), VQUser_size
  * Caps on one reply or push: a list hands out at most 65,536 records, and a list inside a
  * record at most 65,536 entries (a user's id lists 65,535); the rows behind them are
  * dropped. A body nested deeper than 256 elements, with an element of more than 64
- * attributes, with more than 524,288 elements and comments or 1,048,576 attributes in all,
+ * attributes, with more than 524,288 elements, comments and texts or 1,048,576 attributes,
  * or with markup other than one leading XML declaration, elements, quoted attribute
  * values, text, references and comments, counts as holding no XML: it tells nothing. */
 

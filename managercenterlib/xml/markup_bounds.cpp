@@ -96,11 +96,18 @@ class MarkupScan {
     if (StartsWith(p, "<?xml")) p = SkipDeclaration(p);
     // TinyXML ends the document at text outside the elements; in some locales it skips
     // such bytes as white space. Read as text, it can only count more.
-    while (p && *p) p = *p == '<' ? Markup(p) : SkipText(p);
+    while (p && *p) p = *p == '<' ? Markup(p) : Text(p);
     return p != nullptr;
   }
 
  private:
+  // TinyXML keeps a run of text unless it is all white space.
+  const char* Text(const char* p) {
+    const char* text = SkipSpace(p);
+    if (*text == '<' || *text == '\0') return text;
+    return ++nodes_ > limits_.nodes ? nullptr : SkipText(text);
+  }
+
   // p at "<". Null: refused.
   const char* Markup(const char* p) {
     if (p[1] == '/') return EndTag(p);

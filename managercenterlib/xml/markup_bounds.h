@@ -11,10 +11,10 @@ namespace xml {
 constexpr int kMaxDepth = 256;
 // Attributes of one element. A record carries at most 16.
 constexpr int kMaxAttributes = 64;
-// Elements and comments of one body (the text runs between them are at most as many
-// again). The largest bodies the server sends fit: a login reply with four full id lists
-// is 262,146 elements, a task list of 1,000 tasks with 10 exec entries, 5 files and 50
-// terminals each is 68,001, and a list of 65,536 rows may give each row 7 child rows.
+// Elements, comments and runs of text (other than white space) of one body. The largest
+// bodies the server sends fit: a login reply with four full id lists is 262,146 elements,
+// a task list of 1,000 tasks with 10 exec entries, 5 files and 50 terminals each is
+// 68,001, and a list of 65,536 rows may give each row 7 child rows.
 constexpr int kMaxNodes = 1 << 19;
 // Attributes of one body: 65,536 rows of 16 attributes each.
 constexpr int kMaxBodyAttributes = 1 << 20;

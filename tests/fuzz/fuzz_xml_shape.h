@@ -13,7 +13,7 @@ namespace fuzz {
 struct XmlShape {
   int depth = 0;           // of the deepest element; the document is depth 0
   int attributes = 0;      // of the element with the most
-  int nodes = 0;           // elements and comments
+  int nodes = 0;           // elements, comments and texts
   int bodyAttributes = 0;  // in all
 
   bool Within(const xml::Limits& limits) const {
@@ -27,7 +27,7 @@ inline XmlShape ShapeOf(const TiXmlDocument& doc) {
   const TiXmlNode* node = doc.FirstChild();
   int depth = 1;  // of `node`: only elements (and the document) have children
   while (node) {
-    if (node->ToComment()) ++shape.nodes;
+    if (node->ToComment() || node->ToText()) ++shape.nodes;
     if (const TiXmlElement* element = node->ToElement()) {
       ++shape.nodes;
       shape.depth = std::max(shape.depth, depth);

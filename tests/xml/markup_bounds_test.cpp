@@ -32,13 +32,13 @@ std::string Repeated(const std::string& unit, int times) {
 struct Shape {
   int depth = 0;           // of the deepest element
   int attributes = 0;      // of the element with the most
-  int nodes = 0;           // elements and comments
+  int nodes = 0;           // elements, comments and texts
   int bodyAttributes = 0;  // in all
 };
 
 void Measure(const TiXmlNode* node, int depth, Shape& shape) {
   for (const TiXmlNode* c = node->FirstChild(); c; c = c->NextSibling()) {
-    if (c->ToComment()) ++shape.nodes;
+    if (c->ToComment() || c->ToText()) ++shape.nodes;
     const TiXmlElement* element = c->ToElement();
     if (!element) continue;
     ++shape.nodes;
@@ -162,13 +162,15 @@ TEST(MarkupBounds, MarkupReadOtherwiseThanByTinyXmlIsNoXml) {
   }
 }
 
-TEST(MarkupBounds, DeclarationsInsideElementsCannotHideNesting) {
-  // Read up to its first ">", each declaration would hide the "</a>" behind it, while
-  // TinyXML reads "version" as an attribute and nests every "<a>" in the one before.
-  // Given to TinyXML, such a body overflows the stack.
+TEST(MarkupBounds, DeclarationsAndReferencesCannotHideNesting) {
+  // Read up to its first ">", each declaration would leave the "</a>" behind it to close
+  // the "<a>", while TinyXML reads "version" as an attribute, skips "</a" and nests every
+  // "<a>" in the one before. A "&#" reference runs on to the next ";" in TinyXML, over
+  // end tags and quotes. Given to TinyXML, such a body nests as deep as it is long: it
+  // takes seconds to parse, and a longer one overflows the stack.
   const std::string attacks[] = {
       kDecl + Repeated("<a><?xml version=\"x>\" </a>", 30000),
-      kDecl + Repeated("<a><?xml encoding='</a>' ?>", 30000),
+      kDecl + Repeated("<a><?xml standalone='>' </a>", 30000),
       kDecl + Repeated("<a>&#</a>#;", 30000),
       kDecl + Repeated("<a v=\"&#x\"></a>x;\">", 30000),
   };
@@ -215,7 +217,7 @@ TEST(MarkupBounds, AttributesOfOneElement) {
   EXPECT_TRUE(xml::WithinDepth("<r a='1' b='2' c='3' />", 1));
 }
 
-TEST(MarkupBounds, ElementsAndCommentsOfOneBody) {
+TEST(MarkupBounds, NodesOfOneBody) {
   // The caps themselves: a body of more is refused before TinyXML builds anything.
   const std::string atCap = kDecl + "<r>" + Repeated("<a/>", xml::kMaxNodes - 2) + "<!----></r>";
   EXPECT_TRUE(xml::WithinBounds(atCap.c_str()));
@@ -228,8 +230,10 @@ TEST(MarkupBounds, ElementsAndCommentsOfOneBody) {
   EXPECT_TRUE(xml::WithinBounds("<r><a></a><!-- --></r>", three));
   EXPECT_FALSE(xml::WithinBounds("<r><a></a><!-- --><b/></r>", three));
   EXPECT_FALSE(xml::WithinBounds("<r/><s/><t/><!-- -->", three));
-  // Text, values and what comments hold are no nodes.
-  EXPECT_TRUE(xml::WithinBounds("<r a='<b/><c/><d/>'>text<!-- <b/><c/><d/> --></r>", three));
+  // A run of text is one node, white space none; values and what comments hold are none.
+  EXPECT_TRUE(xml::WithinBounds("<r a='<b/><c/><d/>'>text &amp; more<!-- <b/><c/><d/> --></r>", three));
+  EXPECT_FALSE(xml::WithinBounds("<r>x<a/>y</r>", three));
+  EXPECT_TRUE(xml::WithinBounds(" <r>\r\n <a/>\t<b/> </r>\r\n", three));
 }
 
 TEST(MarkupBounds, AttributesOfOneBody) {
