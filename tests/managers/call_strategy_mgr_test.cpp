@@ -134,6 +134,15 @@ TEST(CallStrategyMgrLists, SetListRequestAndListsDifferByContentNotById) {
   EXPECT_EQ(YVCallStrategyMgr::StrategyListsDiffer(&list, &otherId), 0);
   EXPECT_EQ(YVCallStrategyMgr::StrategyListsDiffer(&list, &otherUser), -1);
   EXPECT_EQ(YVCallStrategyMgr::StrategyListsDiffer(&list, nullptr), -1);
+
+  // Names that fill their field without a terminator are compared within the field, not
+  // into the id pointers behind them.
+  int32_t sameIds[] = {7};
+  std::vector<YVCallStrategy> full = {list[0]};
+  std::vector<YVCallStrategy> fullElsewhere = {MakeStrategy(100, "a", 5, sameIds, 1)};
+  std::memset(full[0].name, 'n', sizeof full[0].name);
+  std::memset(fullElsewhere[0].name, 'n', sizeof fullElsewhere[0].name);
+  EXPECT_EQ(YVCallStrategyMgr::StrategyListsDiffer(&full, &fullElsewhere), 0);
 }
 
 TEST(CallStrategyMgrLists, AssignGivesTheTargetIdsOfItsOwnAlsoOntoItself) {
