@@ -304,8 +304,11 @@ VQ_API int setIsTalkbackAndTalkbackID(VQCenterHandle h, bool talkback, int talkb
  * next login reply and go with the centre: copy what you keep. */
 VQ_API int getCurrentUser(VQCenterHandle h, void* out);
 
-/* Named for conversions between UTF-8 and GBK; texts pass through the library
- * unchanged, so both convert nothing, leave `out` as it was and return 0. */
+/* Convert `inLen` bytes of `in` from UTF-8 to GBK (u2g) or from GBK to UTF-8 (g2u) into
+ * `out`, `outLen` bytes, with a terminating NUL. 0 on success; -1 for a missing
+ * argument, a text that does not convert or an output too small for the result and its
+ * NUL (then `out` holds no usable text). The library's other texts pass through it
+ * unchanged. */
 VQ_API int u2g(const char* in, int inLen, char* out, int outLen);
 VQ_API int g2u(const char* in, int inLen, char* out, int outLen);
 

@@ -26,6 +26,11 @@ class CWaveReader {
   const uint8_t* data() const { return data_.data(); }
   int32_t dataBytes() const { return static_cast<int32_t>(data_.size()); }
 
+  // Two flags the reader keeps, true and false from its construction on; nothing in the
+  // library sets or reads them.
+  bool FirstFlag() const { return firstFlag_; }
+  bool SecondFlag() const { return secondFlag_; }
+
  private:
   // The format chunk as it stands in the file: id, size and the 16 bytes of PCM format.
   struct FormatChunk {
@@ -44,4 +49,6 @@ class CWaveReader {
   uint8_t riff_[12] = {};
   FormatChunk format_{};
   std::vector<uint8_t> data_;
+  bool firstFlag_ = true;
+  bool secondFlag_ = false;
 };

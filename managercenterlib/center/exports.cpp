@@ -10,6 +10,7 @@
 #include "center/manage_center.h"
 #include "managercenter.h"
 #include "net/handle_registry.h"
+#include "platform/text_convert.h"
 
 namespace {
 
@@ -142,10 +143,12 @@ VQ_API int getCurrentUser(VQCenterHandle h, void* out) {
   });
 }
 
-// Named for conversions between UTF-8 and GBK; texts pass through the library
-// unchanged, so these convert nothing and leave `out` as it was.
-VQ_API int u2g(const char* /*in*/, int /*inLen*/, char* /*out*/, int /*outLen*/) { return 0; }
+VQ_API int u2g(const char* in, int inLen, char* out, int outLen) {
+  return platform::ConvertText("UTF-8", "GBK", in, inLen, out, outLen);
+}
 
-VQ_API int g2u(const char* /*in*/, int /*inLen*/, char* /*out*/, int /*outLen*/) { return 0; }
+VQ_API int g2u(const char* in, int inLen, char* out, int outLen) {
+  return platform::ConvertText("GBK", "UTF-8", in, inLen, out, outLen);
+}
 
 }  // extern "C"

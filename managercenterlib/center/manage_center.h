@@ -110,6 +110,14 @@ class VQManageCenter : public VQNetManage {
   // The login handler's VQLoginCode.
   int GetLoginCode() const;
 
+  // --- For maintainers; nothing in the library calls these ---
+  // Takes a text and does nothing with it: 0.
+  int DiscardText(const char* text);
+  // A local date and time written as "YYYYMMDDhhmmss" (each number of at most its
+  // width of digits) in seconds since 1970-01-01, daylight saving decided by the system;
+  // -1 for null or a text without all six numbers.
+  static int64_t ParseCompactDateTime(const char* text);
+
   // --- Dispatch (run thread) ---
   // One complete message: a reply is matched to its request, a push or deletion dispatched.
   void OnMessage(std::string_view message) override;

@@ -8,7 +8,7 @@ namespace {
 constexpr int kUnwrittenId = 100;
 
 constexpr xml::Field kCallStrategyFields[] = {
-    xml::Int("id", XML_FIELD(YVCallStrategy, id)).NotWrittenWhen(kUnwrittenId),
+    xml::Int("id", XML_FIELD(YVCallStrategy, id)).NotWrittenWhen(kUnwrittenId).Identity(),
     xml::Text("name", XML_FIELD(YVCallStrategy, name)),
     xml::Int("user_id", XML_FIELD(YVCallStrategy, user_id)),
     xml::IdList(nullptr, "t", "id", XML_FIELD(YVCallStrategy, ids), XML_FIELD(YVCallStrategy, count)),
@@ -40,6 +40,27 @@ std::string YVCallStrategyMgr::BuildDeleteRequest(int cseq, int id) { return Bui
 
 std::string YVCallStrategyMgr::BuildCallStrategyXml(const YVCallStrategy* strategy) {
   return xml::BuildRecordDocument(kCallStrategyRecord, strategy);
+}
+
+std::string YVCallStrategyMgr::BuildSetListRequest(int cseq, const std::vector<YVCallStrategy>* list) {
+  return BuildSetBody(cseq, kData, xml::BuildListDocument(kCallStrategyRecord, kData, list));
+}
+
+int YVCallStrategyMgr::StrategyListsDiffer(const std::vector<YVCallStrategy>* a,
+                                           const std::vector<YVCallStrategy>* b) {
+  return xml::ListsDiffer(kCallStrategyRecord, a, b);
+}
+
+xml::RecordArray<YVCallStrategy> YVCallStrategyMgr::ListToArray(const std::vector<YVCallStrategy>* list) {
+  return xml::CopyRows(kCallStrategyRecord, list);
+}
+
+void YVCallStrategyMgr::AssignStrategy(YVCallStrategy& target, const YVCallStrategy& source) {
+  xml::CopyRecord(kCallStrategyRecord, &source, &target);
+}
+
+void YVCallStrategyMgr::DeleteStrategyRecord(YVCallStrategy* strategy) {
+  xml::DeleteRecord(kCallStrategyRecord, strategy);
 }
 
 void YVCallStrategyMgr::OnResponse(int code, const VQReceived& reply) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "managercenter.h"
 #include "managers/record_manage.h"
@@ -31,6 +32,24 @@ class YVCallStrategyMgr : public VQRecordManage<YVCallStrategy, YVCallStrategyLi
   // One "CallStrategy" element: "id" (left out when the id is 100), "name", "user_id", a
   // <t id="..." /> per terminal. Empty for a null record.
   static std::string BuildCallStrategyXml(const YVCallStrategy* strategy);
+
+  // --- For maintainers; nothing in the library calls these ---
+  // "SET" of the whole list: a "CallStrategys" holding each strategy's element in list
+  // order. Empty (nothing to send) for a null list.
+  static std::string BuildSetListRequest(int cseq, const std::vector<YVCallStrategy>* list);
+  // -1 when either list is null, their sizes differ or two strategies at one place differ
+  // in name, user id or terminal ids; 0 otherwise. Ids of the strategies are not compared.
+  static int StrategyListsDiffer(const std::vector<YVCallStrategy>* a, const std::vector<YVCallStrategy>* b);
+  // A copy of each strategy of `list`, each with terminal ids of its own, freed with the
+  // array; an array never made for a null list.
+  static xml::RecordArray<YVCallStrategy> ListToArray(const std::vector<YVCallStrategy>* list);
+  // `target` becomes a copy of `source` with terminal ids of its own; the ids it held are
+  // freed. Assigning a strategy to itself changes nothing.
+  static void AssignStrategy(YVCallStrategy& target, const YVCallStrategy& source);
+  // A strategy made with new, freed with its terminal ids; nothing for null.
+  static void DeleteStrategyRecord(YVCallStrategy* strategy);
+  // The error reply to the list request: the list callback hears of no list (null, 0).
+  void OnListError(int code) const { TellNoListOnError(code, kListCode); }
 
   // The id of the strategy that the reply to the last add carried, 0 when it carried none.
   // The centre's add writes it into the host's record after the add returned 0.

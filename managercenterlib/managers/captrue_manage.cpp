@@ -37,6 +37,10 @@ std::string VQCaptrueManage::BuildUpdateRequest(int cseq, const VQCap* cap) {
 
 std::string VQCaptrueManage::BuildCapXml(const VQCap* cap) { return xml::BuildRecordDocument(kCapRecord, cap); }
 
+std::unique_ptr<xml::OwnedRecord<VQCap>> VQCaptrueManage::ParseFirstCap(const TiXmlDocument& doc) {
+  return xml::ReadFirstRow<VQCap>(kCapRecord, xml::TopLevel(doc, "CapList"));
+}
+
 void VQCaptrueManage::OnResponse(int code, const VQReceived& reply) {
   if (code != kListCode) {
     ReplyArrived();

@@ -1,6 +1,7 @@
 // The capture manager: the server's capture devices (audio inputs it records or relays).
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "managercenter.h"
@@ -30,6 +31,10 @@ class VQCaptrueManage : public VQRecordManage<VQCap, VQCapListCallback, VQCapCal
   // Empty for a null record.
   static std::string BuildUpdateRequest(int cseq, const VQCap* cap);
   static std::string BuildCapXml(const VQCap* cap);
+
+  // For maintainers (nothing in the library calls it): the first child element of the
+  // top-level "CapList" in a new record; a new empty record without one.
+  static std::unique_ptr<xml::OwnedRecord<VQCap>> ParseFirstCap(const TiXmlDocument& doc);
 
   // The list ("CapList") to the list callback, whose array is null only when the list is
   // missing; the other owned replies to the reply slot.

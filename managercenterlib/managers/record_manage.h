@@ -59,6 +59,13 @@ class VQRecordManage : public VQTermBaseManage, public VQBaseMgr {
     KeepUnlessNull(one_, one);
   }
 
+  // Forgets the list, record and deleted-item callbacks.
+  void ClearCallbacks() {
+    list_.store(nullptr);
+    one_.store(nullptr);
+    SetDeletedItemCallback(nullptr);
+  }
+
   // A deletion of this kind needs nothing before the deleted-item callback.
   void OnItemDeleted(int) override {}
 
@@ -122,6 +129,12 @@ class VQRecordManage : public VQTermBaseManage, public VQBaseMgr {
   }
   // The id that the last add's reply carried, 0 when it carried none.
   int LastAddedId() const { return lastAddedId_.load(); }
+
+  // The error reply to the list request `listCode`: the list callback hears of no list
+  // (null, 0). Other codes do nothing.
+  void TellNoListOnError(int code, int listCode) const {
+    if (code == listCode) TellList({});
+  }
 
   // An owned reply that tells the host nothing: the reply slot hears that it arrived.
   static void ReplyArrived() { VQMgrMsg::GetInstance()->SetReply(true, true); }

@@ -136,6 +136,46 @@ void WriteRecordList(const Field& f, const void* record, TiXmlElement& element) 
   }
 }
 
+// Gives `copy`, which holds the bytes of `source`, lists of its own.
+void CopyList(const Field& f, const void* source, void* copy) {
+  const void* rows = LoadPointer(source, f.at);
+  const int count = WrittenCount(f, source, rows);
+  StorePointer(copy, f.at, nullptr);
+  MemberOf<int32_t>(copy, f.count) = 0;
+  if (count <= 0) return;
+  if (f.kind == Kind::kIdList) {
+    auto* ids = new int32_t[count];
+    std::copy_n(static_cast<const int32_t*>(rows), count, ids);
+    StorePointer(copy, f.at, ids);
+  } else {
+    char* copies = static_cast<char*>(f.newRows(static_cast<size_t>(count)));
+    StorePointer(copy, f.at, copies);
+    for (int i = 0; i < count; ++i) {
+      const size_t at = static_cast<size_t>(i) * f.rowRecord->size;
+      InitRecord(*f.rowRecord, copies + at);
+      MemberOf<int32_t>(copy, f.count) = i + 1;  // what is freed should a later copy fail
+      CopyRecord(*f.rowRecord, static_cast<const char*>(rows) + at, copies + at);
+    }
+  }
+  MemberOf<int32_t>(copy, f.count) = count;
+}
+
+bool SameList(const Field& f, const void* a, const void* b) {
+  const void* rowsA = LoadPointer(a, f.at);
+  const void* rowsB = LoadPointer(b, f.at);
+  const int count = WrittenCount(f, a, rowsA);
+  if (count != WrittenCount(f, b, rowsB)) return false;
+  if (f.kind == Kind::kIdList)
+    return std::equal(static_cast<const int32_t*>(rowsA), static_cast<const int32_t*>(rowsA) + count,
+                      static_cast<const int32_t*>(rowsB));
+  for (int i = 0; i < count; ++i) {
+    const size_t at = static_cast<size_t>(i) * f.rowRecord->size;
+    if (!SameContent(*f.rowRecord, static_cast<const char*>(rowsA) + at, static_cast<const char*>(rowsB) + at))
+      return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void InitRecord(const RecordDesc& desc, void* record) {
@@ -207,6 +247,57 @@ std::string BuildRecordDocument(const RecordDesc& desc, const void* record) {
   StartDocument(doc);
   doc.LinkEndChild(NewRecordElement(desc, record));
   return Print(doc);
+}
+
+std::string BuildListDocument(const RecordDesc& desc, const char* list, const void* records, size_t count) {
+  TiXmlDocument doc;
+  StartDocument(doc);
+  auto* element = new TiXmlElement(list);
+  doc.LinkEndChild(element);
+  for (size_t i = 0; i < count; ++i)
+    element->LinkEndChild(NewRecordElement(desc, static_cast<const char*>(records) + i * desc.size));
+  return Print(doc);
+}
+
+void CopyRecord(const RecordDesc& desc, const void* source, void* target) {
+  if (source == target) return;
+  // The copy is made whole before `target` is freed, so a source that shares a list with
+  // the target still reads what it held.
+  std::unique_ptr<char[]> copy(new char[desc.size]);
+  std::memcpy(copy.get(), source, desc.size);
+  for (size_t i = 0; i < desc.fieldCount; ++i) {
+    const Field& f = desc.fields[i];
+    if (!f.IsAttribute()) {
+      StorePointer(copy.get(), f.at, nullptr);
+      MemberOf<int32_t>(copy.get(), f.count) = 0;
+    }
+  }
+  try {
+    for (size_t i = 0; i < desc.fieldCount; ++i)
+      if (!desc.fields[i].IsAttribute()) CopyList(desc.fields[i], source, copy.get());
+  } catch (...) {
+    FreeRecord(desc, copy.get());
+    throw;
+  }
+  FreeRecord(desc, target);
+  std::memcpy(target, copy.get(), desc.size);
+  WipeBytes(copy.get(), desc.size);
+}
+
+bool SameContent(const RecordDesc& desc, const void* a, const void* b) {
+  for (size_t i = 0; i < desc.fieldCount; ++i) {
+    const Field& f = desc.fields[i];
+    if (f.identity) continue;
+    bool same = true;
+    switch (f.kind) {
+      case Kind::kText: same = std::strncmp(&MemberOf<char>(a, f.at), &MemberOf<char>(b, f.at), f.at.size) == 0; break;
+      case Kind::kIdList:
+      case Kind::kRecordList: same = SameList(f, a, b); break;
+      default: same = NumberOf(f, a) == NumberOf(f, b);
+    }
+    if (!same) return false;
+  }
+  return true;
 }
 
 int CountRows(const TiXmlNode* list, const char* row) {

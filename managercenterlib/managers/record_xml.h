@@ -31,6 +31,7 @@
 #include <string>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include <tinyxml.h>
 
@@ -106,12 +107,13 @@ struct Field {
   bool readable = true;
   bool writable = true;
   bool secret = false;         // texts: wiped when the record is freed
+  bool identity = false;       // not part of the record's content when records are compared
   int defaultValue = 0;        // numbers: the value of a new record
   int low = INT_MIN;           // kInt: a value read is held to [low, high]
   int high = INT_MAX;
   bool hasUnwritten = false;   // numbers: not written when the member holds `unwritten`
   int unwritten = 0;
-  int (*convert)(const char*) = nullptr;  // kInt: how a text becomes the value (TextToInt)
+  int (*convert)(const char*) = nullptr;  // kInt, kFlag: how a text becomes the value (TextToInt)
   size_t capacity = 0;         // kText: bytes kept, less than the array's size
   const char* row = nullptr;   // lists: the row element, written as is
   bool anyRowName = false;     // lists: every child element is read as a row
@@ -127,6 +129,10 @@ struct Field {
   constexpr Field ReadOnly() const { Field f = *this; f.writable = false; return f; }
   constexpr Field WriteOnly() const { Field f = *this; f.readable = false; return f; }
   constexpr Field Secret() const { Field f = *this; f.secret = true; return f; }
+  // The record's identity: two records of other ids may still hold the same content.
+  constexpr Field Identity() const { Field f = *this; f.identity = true; return f; }
+  // A member that is neither read nor written but belongs to the record's content.
+  constexpr Field Unmapped() const { Field f = *this; f.readable = false; f.writable = false; return f; }
   constexpr Field Default(int value) const { Field f = *this; f.defaultValue = value; return f; }
   constexpr Field Clamp(int lo, int hi) const {
     Require(kind == Kind::kInt, "only an int is held to a range");
@@ -136,7 +142,7 @@ struct Field {
     return f;
   }
   constexpr Field ReadWith(int (*fn)(const char*)) const {
-    Require(kind == Kind::kInt, "only an int is read through a function");
+    Require(kind == Kind::kInt || kind == Kind::kFlag, "only an int or a flag is read through a function");
     Field f = *this;
     f.convert = fn;
     return f;
@@ -277,6 +283,18 @@ void WriteRecord(const RecordDesc& desc, const void* record, TiXmlElement& eleme
 TiXmlElement* NewRecordElement(const RecordDesc& desc, const void* record);
 // The XML declaration followed by the record's element, printed compactly; empty for null.
 std::string BuildRecordDocument(const RecordDesc& desc, const void* record);
+// The XML declaration followed by one element `list` holding the element of each of the
+// `count` records in order, printed compactly.
+std::string BuildListDocument(const RecordDesc& desc, const char* list, const void* records, size_t count);
+
+// Makes `target` a copy of `source` with lists of its own, after freeing what `target`
+// held; a record copied onto itself stays as it was. A list whose count has no array is
+// copied as an empty list.
+void CopyRecord(const RecordDesc& desc, const void* source, void* target);
+// True when the records hold the same content: every field but the Identity() ones,
+// texts by content within their arrays, lists by their number of entries and then entry
+// by entry.
+bool SameContent(const RecordDesc& desc, const void* a, const void* b);
 
 // The rows of a list element: its child elements named `row`, or all of them for a null
 // `row`, in document order.
@@ -326,6 +344,44 @@ class RecordArray {
   size_t size_ = 0;
 };
 
+// The lists below are handed in by a caller and may be missing (null); the lists inside
+// their records belong to the caller.
+
+// A copy of every record of `list`, each with lists of its own; an array never made for a
+// null list.
+template <class Record>
+RecordArray<Record> CopyRows(const RecordDesc& desc, const std::vector<Record>* list) {
+  if (!list) return {};
+  RecordArray<Record> copies(desc, list->size());
+  for (size_t i = 0; i < list->size(); ++i) CopyRecord(desc, &(*list)[i], &copies[i]);
+  return copies;
+}
+
+// -1 when either list is missing, their sizes differ or two records at one place differ
+// in content (SameContent); 0 when every pair agrees.
+template <class Record>
+int ListsDiffer(const RecordDesc& desc, const std::vector<Record>* a, const std::vector<Record>* b) {
+  if (!a || !b || a->size() != b->size()) return -1;
+  for (size_t i = 0; i < a->size(); ++i)
+    if (!SameContent(desc, &(*a)[i], &(*b)[i])) return -1;
+  return 0;
+}
+
+// The list document of `list`; empty for a null list.
+template <class Record>
+std::string BuildListDocument(const RecordDesc& desc, const char* element, const std::vector<Record>* list) {
+  if (!list) return {};
+  return BuildListDocument(desc, element, list->data(), list->size());
+}
+
+// Frees a record made with new together with its lists; nothing for null.
+template <class Record>
+void DeleteRecord(const RecordDesc& desc, Record* record) {
+  if (!record) return;
+  FreeRecord(desc, record);
+  delete record;
+}
+
 // One record per row of `list` (see CountRows), read in document order, at most kMaxRows
 // of them. A null `list` gives an array that was never made.
 template <class Record>
@@ -373,6 +429,16 @@ class OwnedRecord {
   const RecordDesc* desc_;
   Record record_;
 };
+
+// A new record holding the first row of `list` (see FirstRow); without a row it stays a
+// new record.
+template <class Record>
+std::unique_ptr<OwnedRecord<Record>> ReadFirstRow(const RecordDesc& desc, const TiXmlNode* list,
+                                                  const char* row = nullptr) {
+  auto record = std::make_unique<OwnedRecord<Record>>(desc);
+  ReadRecord(desc, FirstRow(list, row), &record->Get());
+  return record;
+}
 
 // Reads the top-level element `root` of `body` into `record` (made new first); false,
 // with the record left as it was, when the body has none.

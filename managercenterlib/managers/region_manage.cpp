@@ -8,8 +8,9 @@ namespace {
 constexpr int kUnwrittenId = 100;
 
 constexpr xml::Field kRegionFields[] = {
-    xml::Int("id", XML_FIELD(VQRegion, id)).NotWrittenWhen(kUnwrittenId),
+    xml::Int("id", XML_FIELD(VQRegion, id)).NotWrittenWhen(kUnwrittenId).Identity(),
     xml::Text("name", XML_FIELD(VQRegion, name)),
+    xml::Text("text2", XML_FIELD(VQRegion, text2)).Unmapped(),
     xml::IdList(nullptr, "t", "id", XML_FIELD(VQRegion, ids), XML_FIELD(VQRegion, count)),
 };
 constexpr xml::RecordDesc kRegionRecord = xml::Describe<VQRegion>("Region", kRegionFields);
@@ -38,6 +39,20 @@ std::string VQRegionManage::BuildDeleteRequest(int cseq, int id) { return BuildD
 std::string VQRegionManage::BuildRegionXml(const VQRegion* region) {
   return xml::BuildRecordDocument(kRegionRecord, region);
 }
+
+std::string VQRegionManage::BuildSetListRequest(int cseq, const std::vector<VQRegion>* list) {
+  return BuildSetBody(cseq, kData, xml::BuildListDocument(kRegionRecord, kData, list));
+}
+
+int VQRegionManage::RegionListsDiffer(const std::vector<VQRegion>* a, const std::vector<VQRegion>* b) {
+  return xml::ListsDiffer(kRegionRecord, a, b);
+}
+
+xml::RecordArray<VQRegion> VQRegionManage::ListToArray(const std::vector<VQRegion>* list) {
+  return xml::CopyRows(kRegionRecord, list);
+}
+
+void VQRegionManage::DeleteRegionRecord(VQRegion* region) { xml::DeleteRecord(kRegionRecord, region); }
 
 void VQRegionManage::OnResponse(int code, const VQReceived& reply) {
   // Also without a "BroadcastRegions": the host then hears of no regions.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "managercenter.h"
 #include "managers/record_manage.h"
@@ -31,6 +32,21 @@ class VQRegionManage : public VQRecordManage<VQRegion, VQRegionListCallback, VQR
   // One "Region" element: "id" (left out when the id is 100), "name", a <t id="..." /> per
   // terminal. Empty for a null record.
   static std::string BuildRegionXml(const VQRegion* region);
+
+  // --- For maintainers; nothing in the library calls these ---
+  // "SET" of the whole list: a "BroadcastRegions" holding each region's element in list
+  // order. Empty (nothing to send) for a null list.
+  static std::string BuildSetListRequest(int cseq, const std::vector<VQRegion>* list);
+  // -1 when either list is null, their sizes differ or two regions at one place differ
+  // in name, second text or terminal ids; 0 otherwise. Ids of the regions are not compared.
+  static int RegionListsDiffer(const std::vector<VQRegion>* a, const std::vector<VQRegion>* b);
+  // A copy of each region of `list`, each with terminal ids of its own, freed with the
+  // array; an array never made for a null list.
+  static xml::RecordArray<VQRegion> ListToArray(const std::vector<VQRegion>* list);
+  // A region made with new, freed with its terminal ids; nothing for null.
+  static void DeleteRegionRecord(VQRegion* region);
+  // The error reply to the list request: the list callback hears of no list (null, 0).
+  void OnListError(int code) const { TellNoListOnError(code, kListCode); }
 
   // The id of the region that the reply to the last add carried, 0 when it carried none.
   // The centre's add writes it into the host's record after the add returned 0.

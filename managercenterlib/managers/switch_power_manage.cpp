@@ -39,6 +39,10 @@ std::string VQSwitchPowerManage::BuildSwitchPowerXml(const VQSwitchPower* device
   return xml::BuildRecordDocument(kSwitchPowerRecord, device);
 }
 
+std::unique_ptr<xml::OwnedRecord<VQSwitchPower>> VQSwitchPowerManage::ParseFirstSwitchPower(const TiXmlDocument& doc) {
+  return xml::ReadFirstRow<VQSwitchPower>(kSwitchPowerRecord, xml::TopLevel(doc, "SwitchPowerList"));
+}
+
 void VQSwitchPowerManage::OnResponse(int code, const VQReceived& reply) {
   if (code != kListCode) {
     ReplyArrived();

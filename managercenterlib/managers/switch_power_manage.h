@@ -2,6 +2,7 @@
 // list object rather than an array and a count.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "managercenter.h"
@@ -32,6 +33,10 @@ class VQSwitchPowerManage
   static std::string BuildUpdateRequest(int cseq, const VQSwitchPower* device);
   // "memo" is read but never written.
   static std::string BuildSwitchPowerXml(const VQSwitchPower* device);
+
+  // For maintainers (nothing in the library calls it): the first child element of the
+  // top-level "SwitchPowerList" in a new record; a new empty record without one.
+  static std::unique_ptr<xml::OwnedRecord<VQSwitchPower>> ParseFirstSwitchPower(const TiXmlDocument& doc);
 
   // The list ("SwitchPowerList") to the list callback as one list object, nothing when
   // the list is missing; the other owned replies to the reply slot.

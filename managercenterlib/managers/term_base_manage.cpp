@@ -15,6 +15,11 @@ std::string VQTermBaseManage::BuildSetById(int cseq, const char* data, int id, c
   return VQCommandRequest().BuildSetById(cseq, data, id, body.c_str());
 }
 
+std::string VQTermBaseManage::BuildSetBody(int cseq, const char* data, const std::string& body) {
+  if (body.empty()) return {};
+  return VQCommandRequest().BuildSetBody(cseq, data, body.c_str());
+}
+
 std::string VQTermBaseManage::BuildAddBody(int cseq, const char* data, const std::string& body) {
   if (body.empty()) return {};
   return VQCommandRequest().BuildAddBody(cseq, data, body.c_str());

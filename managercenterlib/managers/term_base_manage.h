@@ -18,6 +18,8 @@ class VQTermBaseManage {
   static std::string BuildGetById(int cseq, const char* data, int id);
   // "SET": CSeq, Data, Id, ContextLength and the body.
   static std::string BuildSetById(int cseq, const char* data, int id, const std::string& body);
+  // "SET": CSeq, Data, ContextLength and the body.
+  static std::string BuildSetBody(int cseq, const char* data, const std::string& body);
   // "ADD": CSeq, Data, ContextLength and the body.
   static std::string BuildAddBody(int cseq, const char* data, const std::string& body);
   // "DELETE": CSeq, Type, Id.

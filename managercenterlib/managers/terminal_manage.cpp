@@ -4,6 +4,7 @@
 
 #include "managers/msg_check.h"
 #include "net/command_request.h"
+#include "net/text_int.h"
 
 namespace {
 
@@ -28,6 +29,28 @@ constexpr xml::Field kTerminalFields[] = {
     xml::Int("strategy_id", XML_FIELD(VQTerminal, strategy_id)),
 };
 constexpr xml::RecordDesc kTerminalRecord = xml::Describe<VQTerminal>("Terminal", kTerminalFields);
+
+// The first-child reader's power flags: only a 1 sets them.
+int OneForExactlyOne(const char* text) { return TextToInt(text) == 1 ? 1 : 0; }
+
+constexpr xml::Field kFirstTerminalFields[] = {
+    xml::Int("id", XML_FIELD(VQTerminal, head.id)),
+    xml::Text("name", XML_FIELD(VQTerminal, head.name), 128),
+    xml::Int("status", XML_FIELD(VQTerminal, head.status)).ReadWith(&VQBaseMgr::ParseStatus),
+    xml::Text("context", XML_FIELD(VQTerminal, context)),
+    xml::Int("volume", XML_FIELD(VQTerminal, volume)),
+    xml::Int("defaultVolumn", XML_FIELD(VQTerminal, defaultVolumn)),
+    xml::Flag("power", XML_FIELD(VQTerminal, power)).ReadWith(&OneForExactlyOne),
+    xml::Flag("defaultPower", XML_FIELD(VQTerminal, defaultPower)).ReadWith(&OneForExactlyOne),
+    xml::Text("ip", XML_FIELD(VQTerminal, head.ip), 32),
+    xml::Int("last", XML_FIELD(VQTerminal, last)),
+    xml::Flag("isDefault", XML_FIELD(VQTerminal, isDefault)),
+    xml::Int("taskType", XML_FIELD(VQTerminal, taskType)),
+    xml::Int("taskID", XML_FIELD(VQTerminal, taskID)),
+    xml::Text("media", XML_FIELD(VQTerminal, media)),
+    xml::Int("strategy_id", XML_FIELD(VQTerminal, strategy_id)),
+};
+constexpr xml::RecordDesc kFirstTerminalRecord = xml::Describe<VQTerminal>("Terminal", kFirstTerminalFields);
 
 bool SafeType(const char* type) { return IsSafeHeaderValue(type); }
 
@@ -69,6 +92,10 @@ std::string VQTerminalManage::BuildUpdateRequest(int cseq, const VQTerminal* ter
 
 std::string VQTerminalManage::BuildTerminalXml(const VQTerminal* terminal) {
   return xml::BuildRecordDocument(kTerminalRecord, terminal);
+}
+
+std::unique_ptr<xml::OwnedRecord<VQTerminal>> VQTerminalManage::ParseFirstTerminal(const TiXmlDocument& doc) {
+  return xml::ReadFirstRow<VQTerminal>(kFirstTerminalRecord, xml::TopLevel(doc, "TerminalList"));
 }
 
 void VQTerminalManage::OnResponse(int code, const VQReceived& reply) {

@@ -1,6 +1,7 @@
 // The terminal manager: the server's audio terminals with their volume and power.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "managercenter.h"
@@ -39,8 +40,20 @@ class VQTerminalManage : public VQRecordManage<VQTerminal, VQTerminalListCallbac
   static std::string BuildUpdateRequest(int cseq, const VQTerminal* terminal);
   static std::string BuildTerminalXml(const VQTerminal* terminal);
 
+  // --- For maintainers; nothing in the library calls these ---
+  using VQRecordManage::ClearCallbacks;
+  // A value the manager keeps from its construction on: -1.
+  int GetReservedValue() const { return reservedValue_; }
+  // The first child element of the top-level "TerminalList" in a new record; a new empty
+  // record without one. Read by rules of its own: the status as ParseStatus reads it,
+  // power flags set only for exactly 1, volumes not held to 100, no "type".
+  static std::unique_ptr<xml::OwnedRecord<VQTerminal>> ParseFirstTerminal(const TiXmlDocument& doc);
+
   // The list ("TerminalList") to the list callback; the other owned replies to the reply slot.
   void OnResponse(int code, const VQReceived& reply) override;
   // A pushed "TerminalList" tells each of its terminals in turn.
   void OnPush(const VQReceived& push) override;
+
+ private:
+  const int reservedValue_ = -1;
 };

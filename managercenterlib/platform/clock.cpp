@@ -40,6 +40,18 @@ int64_t MonotonicSeconds() { return MonotonicUs() / 1000000; }
 
 int64_t CalendarSeconds() { return static_cast<int64_t>(std::time(nullptr)); }
 
+int64_t LocalTimeToSeconds(int year, int month, int day, int hour, int minute, int second) {
+  std::tm local{};
+  local.tm_year = year - 1900;
+  local.tm_mon = month - 1;
+  local.tm_mday = day;
+  local.tm_hour = hour;
+  local.tm_min = minute;
+  local.tm_sec = second;
+  local.tm_isdst = -1;
+  return static_cast<int64_t>(std::mktime(&local));
+}
+
 void SetClockSourceForTest(ClockSource source) {
   g_source.store(source ? source : &SystemMonotonicUs, std::memory_order_release);
 }

@@ -17,6 +17,9 @@ int64_t MonotonicSeconds();
 
 // Seconds since 1970-01-01 of the calendar clock (never faked).
 int64_t CalendarSeconds();
+// The seconds since 1970-01-01 of a local date and time (month 1 to 12), daylight saving
+// decided by the system, as mktime computes them; -1 when they cannot be told.
+int64_t LocalTimeToSeconds(int year, int month, int day, int hour, int minute, int second);
 
 // Replaces the source of the monotonic clocks; null restores the system clock.
 // For tests only: it is not part of the exported interface.

@@ -177,6 +177,10 @@ TEST(CWaveReader, ReadHeaderChecksWaveFmtAndPcmOnly) {
   }
   CWaveReader reader;
   EXPECT_FALSE(reader.ReadHeader(dir.File("missing").c_str()));
+  // The reader's two flags keep what its construction gave them.
+  EXPECT_TRUE(reader.ReadHeader(dir.File("good").c_str()));
+  EXPECT_TRUE(reader.FirstFlag());
+  EXPECT_FALSE(reader.SecondFlag());
 }
 
 namespace {

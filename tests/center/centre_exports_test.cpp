@@ -179,13 +179,35 @@ TEST(CentreGlobals, Version) {
   EXPECT_EQ(getVersion(&none), -1);
 }
 
-TEST(CentreGlobals, TextConversionsLeaveTheOutputAsItWas) {
-  char out[16] = "as it was";
-  EXPECT_EQ(u2g("\xe4\xb8\xad", 3, out, sizeof out), 0);
-  EXPECT_STREQ(out, "as it was");
-  EXPECT_EQ(g2u("\xd6\xd0", 2, out, sizeof out), 0);
-  EXPECT_STREQ(out, "as it was");
-  EXPECT_EQ(u2g(nullptr, 0, nullptr, 0), 0);
+TEST(CentreGlobals, TextConversionsBetweenUtf8AndGbk) {
+  using Convert = int (*)(const char*, int, char*, int);
+  const struct {
+    const char* what;
+    Convert convert;
+    std::string in;
+    int outLen;
+    int result;
+    std::string out;
+  } cases[] = {
+      {"u2g", &u2g, "A\xe4\xb8\xad\xe6\x96\x87", 16, 0, "A\xd6\xd0\xce\xc4"},
+      {"g2u", &g2u, "A\xd6\xd0\xce\xc4", 16, 0, "A\xe4\xb8\xad\xe6\x96\x87"},
+      {"u2g exactly fits with its NUL", &u2g, "\xe4\xb8\xad", 3, 0, "\xd6\xd0"},
+      {"u2g with no room for the NUL", &u2g, "\xe4\xb8\xad", 2, -1, ""},
+      {"u2g of a broken sequence", &u2g, "\xe4\xb8", 16, -1, ""},
+      {"g2u of a lone lead byte", &g2u, "\xd6", 16, -1, ""},
+  };
+  for (const auto& c : cases) {
+    char out[16];
+    std::memset(out, 'x', sizeof out);
+    EXPECT_EQ(c.convert(c.in.data(), static_cast<int>(c.in.size()), out, c.outLen), c.result) << c.what;
+    if (c.result == 0) {
+      EXPECT_EQ(std::string(out), c.out) << c.what;
+    }
+  }
+  char out[4];
+  EXPECT_EQ(u2g(nullptr, 0, out, sizeof out), -1);
+  EXPECT_EQ(g2u("a", 1, nullptr, 0), -1);
+  EXPECT_EQ(u2g("a", -1, out, sizeof out), -1);
 }
 
 TEST(CentreGlobals, SocketStartUpAndCleanUp) {

@@ -108,4 +108,70 @@ TEST_F(CallStrategyMgrThreads, UpdateReplyPushesAndDeletions) {
   EXPECT_EQ(fanout_.Reply(YVCallStrategyMgr::kUpdateCode, false), kSendErrorReply);
 }
 
+YVCallStrategy MakeStrategy(int id, const char* name, int userId, int32_t* ids, int count) {
+  YVCallStrategy s;
+  std::memset(&s, 0, sizeof s);
+  s.id = id;
+  std::strcpy(s.name, name);
+  s.user_id = userId;
+  s.ids = ids;
+  s.count = count;
+  return s;
+}
+
+TEST(CallStrategyMgrLists, SetListRequestAndListsDifferByContentNotById) {
+  int32_t ids[] = {7};
+  const std::vector<YVCallStrategy> list = {MakeStrategy(100, "a", 5, ids, 1), MakeStrategy(3, "b", 0, nullptr, 0)};
+  const std::string body = XmlBody(R"(<CallStrategys><CallStrategy name="a" user_id="5"><t id="7" /></CallStrategy>)"
+                                   R"(<CallStrategy id="3" name="b" user_id="0" /></CallStrategys>)");
+  EXPECT_EQ(YVCallStrategyMgr::BuildSetListRequest(2, &list),
+            "SET QWL/1.0\r\nCSeq: 2\r\nData: CallStrategys\r\nContextLength: " + std::to_string(body.size()) +
+                "\r\n\r\n" + body);
+  EXPECT_EQ(YVCallStrategyMgr::BuildSetListRequest(2, nullptr), "");
+
+  const std::vector<YVCallStrategy> otherId = {MakeStrategy(1, "a", 5, ids, 1), list[1]};
+  const std::vector<YVCallStrategy> otherUser = {MakeStrategy(100, "a", 6, ids, 1), list[1]};
+  EXPECT_EQ(YVCallStrategyMgr::StrategyListsDiffer(&list, &otherId), 0);
+  EXPECT_EQ(YVCallStrategyMgr::StrategyListsDiffer(&list, &otherUser), -1);
+  EXPECT_EQ(YVCallStrategyMgr::StrategyListsDiffer(&list, nullptr), -1);
+
+  // Names that fill their field without a terminator are compared within the field, not
+  // into the id pointers behind them.
+  int32_t sameIds[] = {7};
+  std::vector<YVCallStrategy> full = {list[0]};
+  std::vector<YVCallStrategy> fullElsewhere = {MakeStrategy(100, "a", 5, sameIds, 1)};
+  std::memset(full[0].name, 'n', sizeof full[0].name);
+  std::memset(fullElsewhere[0].name, 'n', sizeof fullElsewhere[0].name);
+  EXPECT_EQ(YVCallStrategyMgr::StrategyListsDiffer(&full, &fullElsewhere), 0);
+}
+
+TEST(CallStrategyMgrLists, AssignGivesTheTargetIdsOfItsOwnAlsoOntoItself) {
+  const std::vector<int32_t> expected = {4, 5};
+  YVCallStrategy source = MakeStrategy(1, "s", 2, new int32_t[2]{4, 5}, 2);
+  YVCallStrategy target = MakeStrategy(9, "t", 0, new int32_t[1]{8}, 1);
+  YVCallStrategyMgr::AssignStrategy(target, source);
+  EXPECT_NE(target.ids, source.ids);
+  YVCallStrategyMgr::AssignStrategy(source, source);
+  EXPECT_EQ(StrategyCopy(source).ids, expected);
+  delete[] source.ids;
+  EXPECT_EQ(StrategyCopy(target).ids, expected);
+  EXPECT_EQ(StrategyCopy(target).name, "s");
+
+  const std::vector<YVCallStrategy> list = {target};
+  xml::RecordArray<YVCallStrategy> array = YVCallStrategyMgr::ListToArray(&list);
+  ASSERT_EQ(array.size(), 1);
+  EXPECT_NE(array[0].ids, target.ids);
+  YVCallStrategyMgr::DeleteStrategyRecord(new YVCallStrategy(target));  // frees the target's ids
+}
+
+TEST(CallStrategyMgrLists, ListErrorTellsNoList) {
+  Log::Reset();
+  YVCallStrategyMgr manager;
+  manager.SetCallbacks(&Log::List, &Log::Deleted, &Log::One);
+  manager.OnListError(YVCallStrategyMgr::kDeleteCode);
+  manager.OnListError(YVCallStrategyMgr::kListCode);
+  ASSERT_EQ(Log::lists.size(), 1u);
+  EXPECT_TRUE(Log::lists[0].nullArray);
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "support/callback_log.h"
 #include "support/centre_fanout.h"
+#include "xml/xml_util.h"
 
 namespace {
 
@@ -95,6 +96,17 @@ TEST_F(CaptrueManageThreads, RepliesOfOwnedAndUnownedCodes) {
   EXPECT_EQ(fanout_.Reply(VQCaptrueManage::kUpdateCode, true, XmlBody("<CapList />")), kSendOk);
   EXPECT_EQ(fanout_.Reply(VQCaptrueManage::kUpdateCode, false), kSendErrorReply);
   EXPECT_TRUE(Log::lists.empty());
+}
+
+TEST(CaptrueManageFirstChild, ReadsTheFirstDeviceOrGivesAnEmptyRecord) {
+  TiXmlDocument doc;
+  xml::Parse(doc, XmlBody(R"(<CapList><Cap id="3" name="a" status="3" quality="2" /><Cap id="4" /></CapList>)"));
+  const auto first = VQCaptrueManage::ParseFirstCap(doc);
+  EXPECT_EQ(first->Get().head.id, 3);
+  EXPECT_EQ(first->Get().head.status, 0);  // as ParseStatus reads it
+  EXPECT_EQ(first->Get().quality, 2);
+  xml::Parse(doc, XmlBody("<CapList />"));
+  EXPECT_EQ(VQCaptrueManage::ParseFirstCap(doc)->Get().head.id, 0);
 }
 
 }  // namespace

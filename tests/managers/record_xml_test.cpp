@@ -275,4 +275,43 @@ TEST(RecordXmlRows, RoundTripOfAWrittenRecord) {
                     R"(<t id="1" /><Tags><t i="2" /></Tags><Row key="3" name=""><t id="4" /></Row></Sample>)");
 }
 
+// Reads the top-level "Sample" of `body` into `record`.
+void ReadSample(xml::OwnedRecord<Sample>& record, const std::string& body) {
+  TiXmlDocument doc;
+  xml::Parse(doc, body);
+  record.ReadFrom(xml::TopLevel(doc, "Sample")->ToElement());
+}
+
+TEST(RecordXmlCopy, CopyHasListsOfItsOwnAndOutlivesItsSource) {
+  xml::OwnedRecord<Sample> source(kSampleRecord);
+  ReadSample(source, kDecl + R"(<Sample id="4" name="n"><t id="1" /><t id="2" /><Tags><t i="3" /></Tags>)"
+                             R"(<Row key="5"><t id="6" /></Row></Sample>)");
+  xml::OwnedRecord<Sample> target(kSampleRecord);
+  ReadSample(target, kDecl + R"(<Sample id="9"><t id="8" /><Row key="7" /><Row key="6" /></Sample>)");
+
+  xml::CopyRecord(kSampleRecord, &source.Get(), &target.Get());
+  const std::string written = xml::BuildRecordDocument(kSampleRecord, &source.Get());
+  EXPECT_NE(target->ids, source->ids);
+  EXPECT_NE(target->rows, source->rows);
+  EXPECT_NE(target->rows[0].ids, source->rows[0].ids);
+  xml::FreeRecord(kSampleRecord, &source.Get());
+  EXPECT_EQ(xml::BuildRecordDocument(kSampleRecord, &target.Get()), written);
+}
+
+TEST(RecordXmlCopy, OntoItselfOrFromACountWithoutArray) {
+  xml::OwnedRecord<Sample> record(kSampleRecord);
+  ReadSample(record, kDecl + R"(<Sample id="4"><t id="1" /><t id="2" /><Row key="5"><t id="6" /></Row></Sample>)");
+  const std::string written = xml::BuildRecordDocument(kSampleRecord, &record.Get());
+  xml::CopyRecord(kSampleRecord, &record.Get(), &record.Get());
+  EXPECT_EQ(xml::BuildRecordDocument(kSampleRecord, &record.Get()), written);
+
+  Sample hollow;
+  xml::InitRecord(kSampleRecord, &hollow);
+  hollow.idCount = 3;  // but no array
+  xml::CopyRecord(kSampleRecord, &hollow, &record.Get());
+  EXPECT_EQ(record->ids, nullptr);
+  EXPECT_EQ(record->idCount, 0);
+  EXPECT_EQ(record->rows, nullptr);
+}
+
 }  // namespace

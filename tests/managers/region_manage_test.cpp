@@ -151,4 +151,72 @@ TEST_F(RegionManageThreads, OtherPushesDeletionsAndTheDeleteReply) {
   EXPECT_EQ(fanout_.Reply(VQRegionManage::kAddCode, false), kSendErrorReply);
 }
 
+TEST(RegionManageLists, SetListRequestHoldsEveryRegionInOrder) {
+  int32_t ids[] = {3};
+  const std::vector<VQRegion> list = {MakeRegion(100, "new", ids, 1), MakeRegion(2, "b", nullptr, 0)};
+  const std::string body = XmlBody(R"(<BroadcastRegions><Region name="new"><t id="3" /></Region>)"
+                                   R"(<Region id="2" name="b" /></BroadcastRegions>)");
+  EXPECT_EQ(VQRegionManage::BuildSetListRequest(6, &list),
+            "SET QWL/1.0\r\nCSeq: 6\r\nData: BroadcastRegions\r\nContextLength: " + std::to_string(body.size()) +
+                "\r\n\r\n" + body);
+  const std::vector<VQRegion> none;
+  EXPECT_NE(VQRegionManage::BuildSetListRequest(6, &none).find(XmlBody("<BroadcastRegions />")), std::string::npos);
+  EXPECT_EQ(VQRegionManage::BuildSetListRequest(6, nullptr), "");
+}
+
+TEST(RegionManageLists, ListsDifferByContentNotById) {
+  int32_t ids[] = {1, 2};
+  int32_t otherIds[] = {1, 3};
+  const std::vector<VQRegion> base = {MakeRegion(1, "a", ids, 2), MakeRegion(2, "b", nullptr, 0)};
+  std::vector<VQRegion> otherText2 = base;
+  std::strcpy(otherText2[1].text2, "x");
+  std::vector<VQRegion> otherId = base;
+  otherId[0].id = 9;
+  const struct {
+    const char* what;
+    std::vector<VQRegion> other;
+    int expected;
+  } cases[] = {
+      {"the same regions", base, 0},
+      {"another id only", otherId, 0},
+      {"another name", {MakeRegion(1, "A", ids, 2), base[1]}, -1},
+      {"another second text", otherText2, -1},
+      {"fewer terminals", {MakeRegion(1, "a", ids, 1), base[1]}, -1},
+      {"another terminal", {MakeRegion(1, "a", otherIds, 2), base[1]}, -1},
+      {"another size", {base[0]}, -1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(VQRegionManage::RegionListsDiffer(&base, &c.other), c.expected) << c.what;
+  EXPECT_EQ(VQRegionManage::RegionListsDiffer(&base, nullptr), -1);
+  EXPECT_EQ(VQRegionManage::RegionListsDiffer(nullptr, nullptr), -1);
+}
+
+TEST(RegionManageLists, ListToArrayCopiesTheTerminalIds) {
+  std::vector<int32_t> ids = {4, 5};
+  const std::vector<VQRegion> list = {MakeRegion(1, "a", ids.data(), 2), MakeRegion(2, "b", nullptr, 0)};
+  xml::RecordArray<VQRegion> array = VQRegionManage::ListToArray(&list);
+  ASSERT_EQ(array.size(), 2);
+  ASSERT_NE(array[0].ids, ids.data());  // the array frees its own
+  ids.assign({0, 0});
+  EXPECT_EQ(RegionCopy(array[0]).ids, (std::vector<int32_t>{4, 5}));
+  EXPECT_STREQ(array[1].name, "b");
+  EXPECT_FALSE(VQRegionManage::ListToArray(nullptr).made());
+}
+
+TEST(RegionManageLists, ListErrorTellsNoListAndDeleteFreesTheIds) {
+  Log::Reset();
+  VQRegionManage manager;
+  manager.SetCallbacks(&Log::List, &Log::Deleted, &Log::One);
+  manager.OnListError(VQRegionManage::kAddCode);
+  manager.OnListError(VQRegionManage::kListCode);
+  ASSERT_EQ(Log::lists.size(), 1u);
+  EXPECT_TRUE(Log::lists[0].nullArray);
+  EXPECT_TRUE(Log::lists[0].records.empty());
+
+  auto* region = new VQRegion();
+  region->ids = new int32_t[2]{1, 2};  // the leak check of the sanitizer build sees it freed
+  region->count = 2;
+  VQRegionManage::DeleteRegionRecord(region);
+  VQRegionManage::DeleteRegionRecord(nullptr);
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "support/callback_log.h"
 #include "support/centre_fanout.h"
+#include "xml/xml_util.h"
 
 namespace {
 
@@ -90,6 +91,18 @@ TEST_F(SwitchPowerManageThreads, PushesDeletionsAndOwnedCodes) {
     EXPECT_EQ(fanout_.Reply(code, true), kSendOk) << code;
   EXPECT_EQ(fanout_.Reply(VQSwitchPowerManage::kUpdateCode, false), kSendErrorReply);
   EXPECT_TRUE(ListObjects::calls.empty());
+}
+
+TEST(SwitchPowerManageFirstChild, ReadsTheFirstDeviceOrGivesAnEmptyRecord) {
+  TiXmlDocument doc;
+  xml::Parse(doc, XmlBody(R"(<SwitchPowerList><SwitchPower id="5" memo="m" sw="1" /><SwitchPower id="6" />)"
+                          R"(</SwitchPowerList>)"));
+  const auto first = VQSwitchPowerManage::ParseFirstSwitchPower(doc);
+  EXPECT_EQ(first->Get().head.id, 5);
+  EXPECT_STREQ(first->Get().memo, "m");
+  EXPECT_EQ(first->Get().sw, 1);
+  xml::Parse(doc, XmlBody("<Other />"));
+  EXPECT_EQ(VQSwitchPowerManage::ParseFirstSwitchPower(doc)->Get().head.id, 0);
 }
 
 }  // namespace

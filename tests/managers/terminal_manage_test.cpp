@@ -7,6 +7,7 @@
 
 #include "support/callback_log.h"
 #include "support/centre_fanout.h"
+#include "xml/xml_util.h"
 
 namespace {
 
@@ -217,6 +218,50 @@ TEST(TerminalManageNoCallbacksThreads, MessagesBeforeTheCallbacksAreSetAreHandle
   EXPECT_EQ(Log::lists.size(), 1u);
   EXPECT_EQ(Log::ones.size(), 1u);
   EXPECT_EQ(Log::deleted, std::vector<int>{1});
+}
+
+// The first-child reader goes by rules of its own, unlike the list reader.
+TEST(TerminalManageFirstChild, ReadsOnlyTheFirstTerminalByItsOwnRules) {
+  const struct {
+    const char* attributes;
+    int status, type, volume, defaultVolumn;
+    uint8_t power, defaultPower;
+  } cases[] = {
+      {R"(status="4" type="3" volume="150" defaultVolumn="101" power="1" defaultPower="1")", 4, 0, 150, 101, 1, 1},
+      {R"(status="3" power="2" defaultPower="-1")", 0, 0, 0, 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    TiXmlDocument doc;
+    xml::Parse(doc, XmlBody(std::string(R"(<TerminalList><Terminal id="7" name="first" )") + c.attributes +
+                            R"( /><Terminal id="8" /></TerminalList>)"));
+    const auto first = VQTerminalManage::ParseFirstTerminal(doc);
+    const VQTerminal& t = first->Get();
+    EXPECT_EQ(t.head.id, 7) << c.attributes;
+    EXPECT_STREQ(t.head.name, "first");
+    EXPECT_EQ(t.head.status, c.status) << c.attributes;
+    EXPECT_EQ(t.head.type, c.type) << c.attributes;
+    EXPECT_EQ(t.volume, c.volume) << c.attributes;
+    EXPECT_EQ(t.defaultVolumn, c.defaultVolumn) << c.attributes;
+    EXPECT_EQ(t.power, c.power) << c.attributes;
+    EXPECT_EQ(t.defaultPower, c.defaultPower) << c.attributes;
+  }
+  for (const char* body : {"<TerminalList />", "<Other><Terminal id=\"7\" /></Other>"}) {
+    TiXmlDocument doc;
+    xml::Parse(doc, XmlBody(body));
+    EXPECT_EQ(VQTerminalManage::ParseFirstTerminal(doc)->Get().head.id, 0) << body;
+  }
+}
+
+TEST_F(TerminalManageThreads, ClearedCallbacksHearNothing) {
+  EXPECT_EQ(manager_.GetReservedValue(), -1);
+  manager_.ClearCallbacks();
+  const std::string list = XmlBody(R"(<TerminalList><Terminal id="4" /></TerminalList>)");
+  EXPECT_EQ(fanout_.Reply(VQTerminalManage::kListCode, true, list), kSendOk);
+  fanout_.PushData(list);
+  fanout_.Delete("01", 1);
+  EXPECT_TRUE(Log::lists.empty());
+  EXPECT_TRUE(Log::ones.empty());
+  EXPECT_TRUE(Log::deleted.empty());
 }
 
 }  // namespace
