@@ -200,9 +200,7 @@ TEST(CentreGlobals, TextConversionsBetweenUtf8AndGbk) {
     char out[16];
     std::memset(out, 'x', sizeof out);
     EXPECT_EQ(c.convert(c.in.data(), static_cast<int>(c.in.size()), out, c.outLen), c.result) << c.what;
-    if (c.result == 0) {
-      EXPECT_EQ(std::string(out), c.out) << c.what;
-    }
+    EXPECT_EQ(std::string(out), c.out) << c.what << ": a failure leaves the output empty";
   }
   char out[4];
   EXPECT_EQ(u2g(nullptr, 0, out, sizeof out), -1);
