@@ -9,7 +9,7 @@
 #include "managers/task_manage.h"
 #include "peer/qwl_wire.h"
 #include "support/centre_fanout.h"
-#include "support/task_copy.h"
+#include "managers/task_test_copy.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "net/mgr_msg.h"
 #include "peer/qwl_wire.h"
-#include "support/task_copy.h"
+#include "managers/task_test_copy.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "peer/qwl_wire.h"
-#include "support/task_copy.h"
+#include "managers/task_test_copy.h"
 #include "xml/xml_util.h"
 
 namespace {
