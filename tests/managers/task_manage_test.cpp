@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "managers/msg_check.h"
 #include "net/mgr_msg.h"
 #include "peer/qwl_wire.h"
 #include "managers/task_test_copy.h"
@@ -156,6 +157,36 @@ TEST(TaskManageCodes, TaskResultMapsOnlyTheOwnedCodesOfANotification) {
       EXPECT_FALSE(outside.returned || outside.signalled) << code;
     }
   }
+}
+
+// What Notify told, in order: the callback's letter and the id it was handed (-1 for
+// none, the ok value for run and end, the count for lists).
+std::vector<std::string> g_told;
+void Tell(char what, int value) { g_told.push_back(std::string(1, what) + std::to_string(value)); }
+int IdOf(const QWLTask* t) { return t ? t->id : -1; }
+void VQ_CALLBACK ToldList(const QWLTask* t, int count) { Tell('L', t ? -100 : count); }
+void VQ_CALLBACK ToldSecond(const QWLTask* t, int count) { Tell('2', t ? -100 : count); }
+void VQ_CALLBACK ToldOne(const QWLTask* t) { Tell('O', IdOf(t)); }
+void VQ_CALLBACK ToldSet(const QWLTask* t) { Tell('S', IdOf(t)); }
+void VQ_CALLBACK ToldAdded(const QWLTask* t) { Tell('A', IdOf(t)); }
+void VQ_CALLBACK ToldRun(int ok) { Tell('R', ok); }
+void VQ_CALLBACK ToldEnd(int ok) { Tell('E', ok); }
+void VQ_CALLBACK ToldDeleted(int id) { Tell('D', id); }
+
+TEST(TaskManageNotify, EachKindTellsItsCallbackTheLastTask) {
+  VQPlayTaskManage m;
+  m.SetCallbacks(&ToldList, &ToldDeleted, &ToldRun, &ToldEnd, &ToldSet, &ToldAdded, &ToldOne, &ToldSecond);
+  const std::string data = "Task";
+  const std::string body = XmlBody(R"(<Task id="6"><terminals><t i="1" /></terminals></Task>)");
+  m.OnPush(VQParsedBody(body, data));
+  ASSERT_EQ(g_told, std::vector<std::string>{"S6"});
+  g_told.clear();
+  EXPECT_EQ(m.GetLastTask().id, 6);
+  EXPECT_EQ(m.GetLastTask().terminal_ids, nullptr);  // the arrays stay with the task read
+  for (int code : {11, 12, 13, 14, 15, 18, 19}) EXPECT_TRUE(m.OnTaskResult(code, true)) << code;
+  EXPECT_TRUE(m.Notify(kTaskSecondList, true));
+  EXPECT_FALSE(m.Notify(kTaskOne, false));
+  EXPECT_EQ(g_told, (std::vector<std::string>{"L0", "O6", "A6", "R1", "E1", "S6", "20"}));
 }
 
 }  // namespace
