@@ -56,7 +56,7 @@ xml::RecordArray<YVCallStrategy> YVCallStrategyMgr::ListToArray(const std::vecto
 }
 
 void YVCallStrategyMgr::AssignStrategy(YVCallStrategy& target, const YVCallStrategy& source) {
-  xml::CopyRecord(kCallStrategyRecord, &source, &target);
+  xml::CopyRecord(kCallStrategyRecord, &target, &source);
 }
 
 void YVCallStrategyMgr::DeleteStrategyRecord(YVCallStrategy* strategy) {

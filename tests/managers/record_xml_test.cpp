@@ -289,7 +289,7 @@ TEST(RecordXmlCopy, CopyHasListsOfItsOwnAndOutlivesItsSource) {
   xml::OwnedRecord<Sample> target(kSampleRecord);
   ReadSample(target, kDecl + R"(<Sample id="9"><t id="8" /><Row key="7" /><Row key="6" /></Sample>)");
 
-  xml::CopyRecord(kSampleRecord, &source.Get(), &target.Get());
+  xml::CopyRecord(kSampleRecord, &target.Get(), &source.Get());
   const std::string written = xml::BuildRecordDocument(kSampleRecord, &source.Get());
   EXPECT_NE(target->ids, source->ids);
   EXPECT_NE(target->rows, source->rows);
@@ -308,7 +308,7 @@ TEST(RecordXmlCopy, OntoItselfOrFromACountWithoutArray) {
   Sample hollow;
   xml::InitRecord(kSampleRecord, &hollow);
   hollow.idCount = 3;  // but no array
-  xml::CopyRecord(kSampleRecord, &hollow, &record.Get());
+  xml::CopyRecord(kSampleRecord, &record.Get(), &hollow);
   EXPECT_EQ(record->ids, nullptr);
   EXPECT_EQ(record->idCount, 0);
   EXPECT_EQ(record->rows, nullptr);
