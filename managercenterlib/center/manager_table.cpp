@@ -104,7 +104,7 @@ void VQManagerTable::Route(int index, const VQBaseMgr& manager) {
   for (const std::string& name : manager.PushDataNames()) {
     if (!name.empty()) byData_[name].set(index);
   }
-  byTag_[manager.GetTag()].set(index);
+  for (const std::string& tag : manager.Tags()) byTag_[tag].set(index);
 }
 
 VQManagerTable::Positions VQManagerTable::Find(const std::unordered_map<std::string, Positions>& routes,

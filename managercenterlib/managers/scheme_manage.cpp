@@ -71,7 +71,7 @@ VQSchemeManage::VQSchemeManage() : VQRecordManage(kSchemeRecord) {
   for (int code = kFirstCode; code <= kLastCode; ++code) codes.push_back(code);
   SetOwnedCodes(codes.data(), static_cast<int>(codes.size()));
   SetPushRoots({kVQMsgScheme, kVQMsgAmpScheme, kVQMsgPowerScheme});
-  SetTag(kKinds[kScheme].singleData);
+  SetTags({kKinds[kScheme].singleData, kKinds[kAmpScheme].singleData, kKinds[kPowerScheme].singleData});
 }
 
 void VQSchemeManage::SetCallbacks(VQSchemeListCallback list, VQSchemeListCallback /*second*/, VQSchemeCallback one,

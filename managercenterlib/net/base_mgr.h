@@ -10,7 +10,8 @@
 //     root elements (with or without Data)
 //   SET pushes whose Data header is one of   SetPushDataNames   OnPush
 //     its names
-//   DELETE messages whose Type is its tag    SetTag             OnDelete
+//   DELETE messages whose Type is its tag    SetTag / SetTags   OnDelete
+//     (or one of its tags)
 //
 // A code belongs to one manager only: one claimed twice stays with the first in table
 // order, and VQManagerTable::SharedCodes lists it. The current state handler also sees
@@ -77,7 +78,9 @@ class VQBaseMgr {
   const std::vector<int>& OwnedCodes() const { return ownedCodes_; }
   const std::vector<int>& PushRoots() const { return pushRoots_; }
   const std::vector<std::string>& PushDataNames() const { return pushDataNames_; }
-  const std::string& GetTag() const { return tag_; }
+  // The first of its tags.
+  const std::string& GetTag() const { return tags_.front(); }
+  const std::vector<std::string>& Tags() const { return tags_; }
 
  protected:
   // Called by the derived class's constructor only. Without codes a receiver takes no
@@ -87,12 +90,16 @@ class VQBaseMgr {
   void SetOwnedCodes(const int* codes, int count);
   void SetPushRoots(std::vector<int> roots) { pushRoots_ = std::move(roots); }
   void SetPushDataNames(std::vector<std::string> names) { pushDataNames_ = std::move(names); }
-  void SetTag(std::string tag) { tag_ = std::move(tag); }
+  void SetTag(std::string tag) { tags_.assign(1, std::move(tag)); }
+  // A receiver of several kinds' deletions; at least one tag.
+  void SetTags(std::vector<std::string> tags) {
+    if (!tags.empty()) tags_ = std::move(tags);
+  }
 
  private:
   std::atomic<VQDeletedItemCallback> deletedItem_{nullptr};  // set by host threads
   std::vector<int> ownedCodes_;
   std::vector<int> pushRoots_;
   std::vector<std::string> pushDataNames_;
-  std::string tag_;
+  std::vector<std::string> tags_{std::string()};
 };

@@ -167,7 +167,9 @@ TEST_F(SchemeManageThreads, PushesOfEveryKindAndPlainDeletions) {
   EXPECT_EQ(Log::ones[1].Id, 3);
   fanout_.Delete("SchemeData", 3);
   fanout_.Delete("Scheme", 4);
-  EXPECT_EQ(Log::deleted, std::vector<int>{3});
+  fanout_.Delete("AmpSchemeData", 5);
+  fanout_.Delete("PowerSchemeData", 6);
+  EXPECT_EQ(Log::deleted, (std::vector<int>{3, 5, 6}));  // the deletions of every kind
 }
 
 // Host threads build deletes while the run thread reads replies and pushes: nothing of
