@@ -10,6 +10,15 @@
 #include "managers/terminal_maps_view_mgr.h"
 #include "managers/user_manage.h"
 
+// The configuration managers.
+#include "managers/backup_mng.h"
+#include "managers/cascade_info_manage.h"
+#include "managers/ftp_info_mgr.h"
+#include "managers/level_manage.h"
+#include "managers/log_manage.h"
+#include "managers/media_manage.h"
+#include "managers/server_config_manage.h"
+
 namespace {
 
 // Factories for the two kinds of manager constructor: the default one, and the one that
@@ -34,7 +43,7 @@ const VQManagerFactories kFactories = {
     /* kRegionManage          VQRegionManage          */ &Make<VQRegionManage>,
     /* kSwitchPowerManage     VQSwitchPowerManage     */ &Make<VQSwitchPowerManage>,
     /* kUserManage            VQUserManage            */ &Make<VQUserManage>,
-    /* kLevelManage           VQLevelManage           */ nullptr,
+    /* kLevelManage           VQLevelManage           */ &Make<VQLevelManage>,
     /* kPlayTaskManage        VQPlayTaskManage        */ nullptr,
     /* kAmpTaskManage         VQAmpTaskManage         */ nullptr,
     /* kPowerTaskManage       VQPowerTaskManage       */ nullptr,
@@ -43,12 +52,12 @@ const VQManagerFactories kFactories = {
     /* kTouchPowerTaskManage  VQTouchPowerTaskManage  */ nullptr,
     /* kQuickTaskManage       VQQuickTaskManage       */ nullptr,
     /* kSchemeManage          VQSchemeManage          */ nullptr,
-    /* kLogManage             VQLogManage             */ nullptr,
-    /* kMediaManage           VQMediaManage           */ nullptr,
-    /* kCascadeInfoManage     VQCascadeInfoManage     */ nullptr,
-    /* kServerConfigManage    VQServerConfigManage    */ nullptr,
-    /* kBackupMng             VQBackupMng             */ nullptr,
-    /* kFtpInfoMgr            VQFtpInfoMgr            */ nullptr,
+    /* kLogManage             VQLogManage             */ &Make<VQLogManage>,
+    /* kMediaManage           VQMediaManage           */ &Make<VQMediaManage>,
+    /* kCascadeInfoManage     VQCascadeInfoManage     */ &Make<VQCascadeInfoManage>,
+    /* kServerConfigManage    VQServerConfigManage    */ &Make<VQServerConfigManage>,
+    /* kBackupMng             VQBackupMng             */ &Make<VQBackupMng>,
+    /* kFtpInfoMgr            VQFtpInfoMgr            */ &Make<VQFtpInfoMgr>,
     /* kTerminalMapsViewMgr   YVTerminalMapsViewMgr   */ &Make<YVTerminalMapsViewMgr>,
     /* kClientTaskMgr         VQClientTaskMgr         */ nullptr,  // MakeWithCentre
     /* kCallStrategyMgr       YVCallStrategyMgr       */ &Make<YVCallStrategyMgr>,
@@ -62,6 +71,14 @@ static_assert(VQSwitchPowerManage::kTableIndex == kSwitchPowerManage, "switch-po
 static_assert(VQUserManage::kTableIndex == kUserManage, "user manager position");
 static_assert(YVTerminalMapsViewMgr::kTableIndex == kTerminalMapsViewMgr, "map item manager position");
 static_assert(YVCallStrategyMgr::kTableIndex == kCallStrategyMgr, "call strategy manager position");
+// The configuration managers.
+static_assert(VQLevelManage::kTableIndex == kLevelManage, "level manager position");
+static_assert(VQLogManage::kTableIndex == kLogManage, "service log manager position");
+static_assert(VQMediaManage::kTableIndex == kMediaManage, "media manager position");
+static_assert(VQCascadeInfoManage::kTableIndex == kCascadeInfoManage, "cascade manager position");
+static_assert(VQServerConfigManage::kTableIndex == kServerConfigManage, "server configuration manager position");
+static_assert(VQBackupMng::kTableIndex == kBackupMng, "backup manager position");
+static_assert(VQFtpInfoMgr::kTableIndex == kFtpInfoMgr, "FTP manager position");
 
 std::atomic<const VQManagerFactories*> g_testFactories{nullptr};
 

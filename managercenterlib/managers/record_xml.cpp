@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "managers/text_int64.h"
 #include "xml/xml_util.h"
 #include "net/text_int.h"
 #include "net/wipe.h"
@@ -56,6 +57,10 @@ bool IsNumber(const Field& f) {
 void ReadAttribute(const Field& f, const char* text, void* record) {
   if (f.kind == Kind::kText) {
     CopyBounded(&MemberOf<char>(record, f.at), f.capacity, text);
+    return;
+  }
+  if (f.kind == Kind::kInt64) {
+    MemberOf<int64_t>(record, f.at) = TextToInt64(text);
     return;
   }
   int value = f.convert ? f.convert(text) : TextToInt(text);
@@ -186,7 +191,14 @@ void WriteRecord(const RecordDesc& desc, const void* record, TiXmlElement& eleme
     switch (f.kind) {
       case Kind::kIdList: WriteIdList(f, record, element); break;
       case Kind::kRecordList: WriteRecordList(f, record, element); break;
-      case Kind::kText: SetTextAttribute(element, f.name, &MemberOf<char>(record, f.at), f.at.size); break;
+      case Kind::kText: {
+        const char* text = &MemberOf<char>(record, f.at);
+        if (!(f.omitEmpty && text[0] == '\0')) SetTextAttribute(element, f.name, text, f.at.size);
+        break;
+      }
+      case Kind::kInt64:
+        element.SetAttribute(f.name, std::to_string(MemberOf<int64_t>(record, f.at)).c_str());
+        break;
       default: {
         const int value = NumberOf(f, record);
         if (!(f.hasUnwritten && value == f.unwritten)) element.SetAttribute(f.name, value);

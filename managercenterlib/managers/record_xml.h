@@ -43,7 +43,7 @@ namespace xml {
 constexpr int kMaxRows = 65536;
 
 // How a member is stored.
-enum class Storage : uint8_t { kInt32, kUInt8, kUInt16, kChars, kIntArray, kRecordArray };
+enum class Storage : uint8_t { kInt32, kUInt8, kUInt16, kChars, kIntArray, kRecordArray, kInt64 };
 
 template <class T, class = void>
 struct StorageOf;
@@ -53,6 +53,8 @@ template <>
 struct StorageOf<uint8_t> : std::integral_constant<Storage, Storage::kUInt8> {};
 template <>
 struct StorageOf<uint16_t> : std::integral_constant<Storage, Storage::kUInt16> {};
+template <>
+struct StorageOf<int64_t> : std::integral_constant<Storage, Storage::kInt64> {};
 template <size_t N>
 struct StorageOf<char[N]> : std::integral_constant<Storage, Storage::kChars> {};
 template <>
@@ -88,6 +90,7 @@ enum class Kind : uint8_t {
   kText,        // fixed character array
   kIdList,      // int32 ids, one child row each, with a count member
   kRecordList,  // child records, one child row each, with a count member
+  kInt64,       // int64 attribute, read by TextToInt64
 };
 
 struct RecordDesc;
@@ -106,6 +109,7 @@ struct Field {
   bool readable = true;
   bool writable = true;
   bool secret = false;         // texts: wiped when the record is freed
+  bool omitEmpty = false;      // texts: not written when empty
   int defaultValue = 0;        // numbers: the value of a new record
   int low = INT_MIN;           // kInt: a value read is held to [low, high]
   int high = INT_MAX;
@@ -156,6 +160,12 @@ struct Field {
   }
   // Lists: every child element of the list is a row, whatever its name.
   constexpr Field AnyRowName() const { Field f = *this; f.anyRowName = true; return f; }
+  constexpr Field OmittedWhenEmpty() const {
+    Require(kind == Kind::kText, "only a text is left out when empty");
+    Field f = *this;
+    f.omitEmpty = true;
+    return f;
+  }
 };
 
 // A number of `kind` in a member stored as `storage`; `what` says why the build stopped.
@@ -178,6 +188,10 @@ constexpr Field Flag(const char* name, FieldRef at) {
 
 constexpr Field UInt16(const char* name, FieldRef at) {
   return Number(name, at, Kind::kUInt16, Storage::kUInt16, "a 16-bit field needs a uint16 member");
+}
+
+constexpr Field Int64(const char* name, FieldRef at) {
+  return Number(name, at, Kind::kInt64, Storage::kInt64, "an int64 field needs an int64 member");
 }
 
 // A text of at most `capacity` bytes; 0 means the array's size less one.

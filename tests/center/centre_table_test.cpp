@@ -37,8 +37,11 @@ TEST(ManagerTable, BuiltManagersHoldTheirPositionsAndTheOthersStayEmpty) {
   EXPECT_NE(table.Get<VQUserManage>(kUserManage), nullptr);
   EXPECT_NE(table.Get<YVTerminalMapsViewMgr>(kTerminalMapsViewMgr), nullptr);
   EXPECT_NE(table.Get<YVCallStrategyMgr>(kCallStrategyMgr), nullptr);
-  const std::set<int> built = {kTerminalManage, kCaptrueManage, kRegionManage, kSwitchPowerManage,
-                               kUserManage, kTerminalMapsViewMgr, kCallStrategyMgr};
+  std::set<int> built = {kTerminalManage, kCaptrueManage, kRegionManage, kSwitchPowerManage,
+                         kUserManage, kTerminalMapsViewMgr, kCallStrategyMgr};
+  // The configuration managers.
+  built.insert({kLevelManage, kLogManage, kMediaManage, kCascadeInfoManage, kServerConfigManage, kBackupMng,
+                kFtpInfoMgr});
   for (int i = 0; i < kManagerCount; ++i) {
     EXPECT_EQ(table.At(i) != nullptr, built.count(i) == 1) << i;
     EXPECT_EQ(DefaultManagerFactories()[i] != nullptr, built.count(i) == 1) << i;
@@ -130,6 +133,8 @@ TEST(ManagerRoutes, TheDefaultTableTakesEachPushAndDeletionByItsManager) {
       {kVQMsgSwitchPowerList, {kSwitchPowerManage}}, {kVQMsgUserList, {kUserManage}},
       {kVQMsgUser, {kUserManage}},                 {kVQMsgMapsItem, {kTerminalMapsViewMgr}},
       {kVQMsgNone, {kCallStrategyMgr}},
+      // The configuration managers.
+      {kVQMsgLevelList, {kLevelManage}},           {kVQMsgLevel, {kLevelManage}},
   };
   for (int root = -1; root <= kVQMsgNone + 1; ++root) {
     const auto expected = byRoot.find(root);
@@ -138,7 +143,11 @@ TEST(ManagerRoutes, TheDefaultTableTakesEachPushAndDeletionByItsManager) {
   }
   const std::map<std::string, Positions> byTag = {
       {"01", {kTerminalManage}}, {"CAP", {kCaptrueManage}},   {"BroadcastRegions", {kRegionManage}},
-      {"SW", {kSwitchPowerManage}}, {"User", {kUserManage}}, {"", {kTerminalMapsViewMgr}},
+      {"SW", {kSwitchPowerManage}}, {"User", {kUserManage}},
+      // The configuration managers take the deletions without a Type (and tell nothing of
+      // them but the level manager).
+      {"", {kLevelManage, kLogManage, kMediaManage, kCascadeInfoManage, kServerConfigManage, kBackupMng, kFtpInfoMgr,
+            kTerminalMapsViewMgr}},
       {"CallStrategys", {kCallStrategyMgr}}, {"Cap", {}},     {"01 ", {}},
   };
   for (const auto& [tag, positions] : byTag) EXPECT_EQ(DeletionTakers(table, tag), positions) << "tag " << tag;
