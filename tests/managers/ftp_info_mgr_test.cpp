@@ -5,7 +5,9 @@
 #include <mutex>
 #include <vector>
 
+#include "managers/msg_check.h"
 #include "support/centre_fanout.h"
+#include "xml/xml_util.h"
 
 namespace {
 
@@ -24,6 +26,24 @@ struct Heard {
 
 TEST(FtpRequests, ExactText) {
   EXPECT_EQ(VQFtpInfoMgr::BuildGetFtpUserRequest(8), "GET QWL/1.0\r\nCSeq: 8\r\nData: FtpUser\r\n\r\n");
+}
+
+// The parsed reply is freed by the centre after its owner read it: the password must not
+// be left in it.
+TEST(FtpReplies, TheReadReplyHoldsNoPasswordAfterwards) {
+  Heard::users.clear();
+  VQFtpInfoMgr manager;
+  manager.SetCallback(&Heard::User);
+  const std::string body = XmlBody(R"(<FtpUser user="ftp" passwd="s3cret-pass" ip="10.0.0.9" port="21" />)");
+  VQParsedBody reply(body);
+  manager.OnResponse(VQFtpInfoMgr::kGetFtpUserCode, reply);
+  ASSERT_EQ(Heard::users.size(), 1u);
+  EXPECT_STREQ(Heard::users[0].passwd, "s3cret-pass");
+  const TiXmlNode* node = xml::TopLevel(reply.Get().doc, "FtpUser");
+  ASSERT_NE(node, nullptr);
+  const char* passwd = node->ToElement()->Attribute("passwd");
+  ASSERT_NE(passwd, nullptr);
+  EXPECT_STREQ(passwd, "");
 }
 
 class FtpThreads : public CentreManagerTest<VQFtpInfoMgr> {
