@@ -70,7 +70,7 @@ Record NewRecord(const xml::RecordDesc& desc) {
 
 template <class Record, class Callback>
 void TellRecords(const std::atomic<Callback>& slot, const std::vector<Record>& records) {
-  if (Callback callback = slot.load()) callback(records.data(), static_cast<int>(records.size()));
+  if (Callback callback = slot.load()) callback(records.empty() ? nullptr : records.data(), static_cast<int>(records.size()));
 }
 
 }  // namespace

@@ -31,6 +31,7 @@ class VQTerminalGroup {
 using VQTerminalGroupsCallback = void (*)(const VQTerminalGroup* root);
 using VQTerminalGroupsResultCallback = void (*)(bool ok);
 
+// No lock guards its trees: one thread at a time uses a manager.
 class VQTerminalGroupManage {
  public:
   static constexpr int kGetGroupsCode = 63;
