@@ -375,6 +375,135 @@ typedef void(VQ_CALLBACK* VQSchemeListCallback)(const VQScheme* schemes, int cou
 typedef void(VQ_CALLBACK* VQSchemeCallback)(const VQScheme* scheme);
 
 /* ===== End of tasks and schemes ===== */
+/* ---- Records of the configuration managers, and their callbacks ---------------------
+ * Levels, the server's own settings, its service log and its cascade links and FTP
+ * account. Texts are NUL-terminated and cut to their field; list callbacks receive the
+ * first of an array of records and their number, null and 0 for none. */
+
+/* One entry of the server's level table. */
+typedef struct VQLevel {
+  uint16_t id;   /* 65535 in a new record */
+  char name[33]; /* at most 32 bytes */
+  uint16_t lv;   /* 10 in a new record */
+  uint16_t type; /* 1 in a new record */
+} VQLevel;
+
+VQ_STATIC_ASSERT(offsetof(VQLevel, name) == 2, VQLevel_name)
+VQ_STATIC_ASSERT(offsetof(VQLevel, lv) == 36, VQLevel_lv)
+VQ_STATIC_ASSERT(offsetof(VQLevel, type) == 38, VQLevel_type)
+VQ_STATIC_ASSERT(sizeof(VQLevel) == 40, VQLevel_size)
+
+typedef void(VQ_CALLBACK* VQLevelListCallback)(const VQLevel* records, int count);
+typedef void(VQ_CALLBACK* VQLevelCallback)(const VQLevel* record);
+
+/* The server's network settings. */
+typedef struct VQNetworkSettings {
+  char reserved;         /* 0 */
+  char ip[16];           /* at most 15 characters */
+  char mask[16];
+  char gateway[16];
+  char adaptername[260]; /* at most 259 characters */
+  char description[132]; /* at most 131 characters */
+} VQNetworkSettings;
+
+VQ_STATIC_ASSERT(offsetof(VQNetworkSettings, ip) == 1, VQNetworkSettings_ip)
+VQ_STATIC_ASSERT(offsetof(VQNetworkSettings, mask) == 17, VQNetworkSettings_mask)
+VQ_STATIC_ASSERT(offsetof(VQNetworkSettings, gateway) == 33, VQNetworkSettings_gateway)
+VQ_STATIC_ASSERT(offsetof(VQNetworkSettings, adaptername) == 49, VQNetworkSettings_adaptername)
+VQ_STATIC_ASSERT(offsetof(VQNetworkSettings, description) == 309, VQNetworkSettings_description)
+VQ_STATIC_ASSERT(sizeof(VQNetworkSettings) == 441, VQNetworkSettings_size)
+
+/* One entry of a directory listing on the server. */
+typedef struct VQFileInfo {
+  int32_t number;    /* running number in the reply, from 1 */
+  int32_t directory; /* 1 for a directory, else 0 */
+  char name[260];    /* at most 259 bytes */
+  int64_t size;      /* bytes, as the server gives them (2 GiB and more too) */
+  int32_t spare;     /* 0 */
+  char path[260];    /* at most 259 bytes */
+} VQFileInfo;
+
+VQ_STATIC_ASSERT(offsetof(VQFileInfo, name) == 8, VQFileInfo_name)
+VQ_STATIC_ASSERT(offsetof(VQFileInfo, size) == 272, VQFileInfo_size_field)
+VQ_STATIC_ASSERT(offsetof(VQFileInfo, spare) == 280, VQFileInfo_spare)
+VQ_STATIC_ASSERT(offsetof(VQFileInfo, path) == 284, VQFileInfo_path)
+VQ_STATIC_ASSERT(sizeof(VQFileInfo) == 544, VQFileInfo_size)
+
+/* One storage device of the server. */
+typedef struct VQStorageInfo {
+  char device[128];      /* at most 127 bytes */
+  char mount_point[260]; /* at most 259 bytes */
+  int64_t free_size;     /* size less the used size, never more than size */
+  int64_t size;
+} VQStorageInfo;
+
+VQ_STATIC_ASSERT(offsetof(VQStorageInfo, mount_point) == 128, VQStorageInfo_mount_point)
+VQ_STATIC_ASSERT(offsetof(VQStorageInfo, free_size) == 392, VQStorageInfo_free_size)
+VQ_STATIC_ASSERT(offsetof(VQStorageInfo, size) == 400, VQStorageInfo_size_field)
+VQ_STATIC_ASSERT(sizeof(VQStorageInfo) == 408, VQStorageInfo_size)
+
+typedef void(VQ_CALLBACK* VQNetworkSettingsCallback)(const VQNetworkSettings* settings);
+/* The server's date and time, in the server's unit, passed through unchanged. */
+typedef void(VQ_CALLBACK* VQDateTimeCallback)(int64_t time);
+/* A directory or machine name of the server. */
+typedef void(VQ_CALLBACK* VQServerTextCallback)(const char* text);
+typedef void(VQ_CALLBACK* VQFileInfoListCallback)(const VQFileInfo* records, int count);
+typedef void(VQ_CALLBACK* VQStorageInfoListCallback)(const VQStorageInfo* records, int count);
+
+/* One line of the server's service log. */
+typedef struct VQServiceLogDataField {
+  int32_t time;        /* as the server gives it */
+  char task_name[129]; /* each text at most 128 bytes */
+  char task_type[129];
+  char event[129];
+  char user[129];
+  char result[129];
+} VQServiceLogDataField;
+
+VQ_STATIC_ASSERT(offsetof(VQServiceLogDataField, task_name) == 4, VQServiceLogDataField_task_name)
+VQ_STATIC_ASSERT(offsetof(VQServiceLogDataField, event) == 262, VQServiceLogDataField_event)
+VQ_STATIC_ASSERT(offsetof(VQServiceLogDataField, result) == 520, VQServiceLogDataField_result)
+VQ_STATIC_ASSERT(sizeof(VQServiceLogDataField) == 652, VQServiceLogDataField_size)
+
+/* An error reply, or an answer without log lines, gives null and 0. */
+typedef void(VQ_CALLBACK* VQServiceLogCallback)(const VQServiceLogDataField* records, int count);
+
+/* A cascade link of the server: the cascade server or the upper server. */
+typedef struct VQCascadeServer {
+  int32_t id;
+  int32_t upperId;
+  uint16_t status;
+  int64_t last;   /* read, never written */
+  char name[129]; /* at most 128 bytes; not written when empty */
+  char ip[33];    /* at most 32 bytes; not written when empty */
+  uint16_t port;
+} VQCascadeServer;
+
+VQ_STATIC_ASSERT(offsetof(VQCascadeServer, status) == 8, VQCascadeServer_status)
+VQ_STATIC_ASSERT(offsetof(VQCascadeServer, last) == 16, VQCascadeServer_last)
+VQ_STATIC_ASSERT(offsetof(VQCascadeServer, name) == 24, VQCascadeServer_name)
+VQ_STATIC_ASSERT(offsetof(VQCascadeServer, ip) == 153, VQCascadeServer_ip)
+VQ_STATIC_ASSERT(offsetof(VQCascadeServer, port) == 186, VQCascadeServer_port)
+VQ_STATIC_ASSERT(sizeof(VQCascadeServer) == 192, VQCascadeServer_size)
+
+typedef void(VQ_CALLBACK* VQCascadeServerCallback)(const VQCascadeServer* server);
+
+/* The server's FTP account. The password is wiped when the record goes. */
+typedef struct VQFtpUser {
+  char user[33];   /* each text at most 32 bytes */
+  char passwd[33];
+  char ip[33];
+  int32_t port;
+} VQFtpUser;
+
+VQ_STATIC_ASSERT(offsetof(VQFtpUser, passwd) == 33, VQFtpUser_passwd)
+VQ_STATIC_ASSERT(offsetof(VQFtpUser, ip) == 66, VQFtpUser_ip)
+VQ_STATIC_ASSERT(offsetof(VQFtpUser, port) == 100, VQFtpUser_port)
+VQ_STATIC_ASSERT(sizeof(VQFtpUser) == 104, VQFtpUser_size)
+
+typedef void(VQ_CALLBACK* VQFtpUserCallback)(const VQFtpUser* user);
+
+/* ---- End of the records of the configuration managers --------------------------------- */
 
 /* ===== Life cycle and connection settings of a manage centre ===== */
 

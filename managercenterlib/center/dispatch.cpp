@@ -45,8 +45,9 @@ void VQManageCenter::OnReplyForCode(int code, bool ok) {
   } else {
     DispatchError(code);
   }
-  // Every matched reply ends the wait of its request, whether or not a receiver owns it.
-  VQMgrMsg::GetInstance()->SetReply(ok, true);
+  // Every matched reply ends the wait of its request, whether or not a receiver owns it;
+  // a receiver that found the reply wanting has already said so.
+  if (!VQMgrMsg::GetInstance()->IsReplyArrived()) VQMgrMsg::GetInstance()->SetReply(ok, true);
 }
 
 VQBaseMgr* VQManageCenter::CurrentReceiver() const {

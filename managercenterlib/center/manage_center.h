@@ -15,6 +15,7 @@
 #include <string>
 
 #include "center/manager_table.h"
+#include "managers/terminal_group_manage.h"
 #include "managers/user_record.h"
 #include "net/login_handle.h"
 #include "net/net_manage.h"
@@ -147,6 +148,7 @@ class VQManageCenter : public VQNetManage {
   VQBaseMgr* CurrentReceiver() const;
 
   VQManagerTable managers_;
+  VQTerminalGroupManage terminalGroups_;  // outside the table: no reply is routed to it
   std::unique_ptr<VQInitNetHandle> init_;
   std::unique_ptr<VQLoginHandle> login_;
   std::unique_ptr<VQOnlineHandle> online_;

@@ -13,6 +13,15 @@
 #include "managers/terminal_maps_view_mgr.h"
 #include "managers/user_manage.h"
 
+// The configuration managers.
+#include "managers/backup_mng.h"
+#include "managers/cascade_info_manage.h"
+#include "managers/ftp_info_mgr.h"
+#include "managers/level_manage.h"
+#include "managers/log_manage.h"
+#include "managers/media_manage.h"
+#include "managers/server_config_manage.h"
+
 namespace {
 
 // Factories for the two kinds of manager constructor: the default one, and the one that
@@ -37,7 +46,7 @@ const VQManagerFactories kFactories = {
     /* kRegionManage          VQRegionManage          */ &Make<VQRegionManage>,
     /* kSwitchPowerManage     VQSwitchPowerManage     */ &Make<VQSwitchPowerManage>,
     /* kUserManage            VQUserManage            */ &Make<VQUserManage>,
-    /* kLevelManage           VQLevelManage           */ nullptr,
+    /* kLevelManage           VQLevelManage           */ &Make<VQLevelManage>,
     /* kPlayTaskManage        VQPlayTaskManage        */ &Make<VQPlayTaskManage>,
     /* kAmpTaskManage         VQAmpTaskManage         */ &Make<VQAmpTaskManage>,
     /* kPowerTaskManage       VQPowerTaskManage       */ &Make<VQPowerTaskManage>,
@@ -46,12 +55,12 @@ const VQManagerFactories kFactories = {
     /* kTouchPowerTaskManage  VQTouchPowerTaskManage  */ &Make<VQTouchPowerTaskManage>,
     /* kQuickTaskManage       VQQuickTaskManage       */ &Make<VQQuickTaskManage>,
     /* kSchemeManage          VQSchemeManage          */ &Make<VQSchemeManage>,
-    /* kLogManage             VQLogManage             */ nullptr,
-    /* kMediaManage           VQMediaManage           */ nullptr,
-    /* kCascadeInfoManage     VQCascadeInfoManage     */ nullptr,
-    /* kServerConfigManage    VQServerConfigManage    */ nullptr,
-    /* kBackupMng             VQBackupMng             */ nullptr,
-    /* kFtpInfoMgr            VQFtpInfoMgr            */ nullptr,
+    /* kLogManage             VQLogManage             */ &Make<VQLogManage>,
+    /* kMediaManage           VQMediaManage           */ &Make<VQMediaManage>,
+    /* kCascadeInfoManage     VQCascadeInfoManage     */ &Make<VQCascadeInfoManage>,
+    /* kServerConfigManage    VQServerConfigManage    */ &Make<VQServerConfigManage>,
+    /* kBackupMng             VQBackupMng             */ &Make<VQBackupMng>,
+    /* kFtpInfoMgr            VQFtpInfoMgr            */ &Make<VQFtpInfoMgr>,
     /* kTerminalMapsViewMgr   YVTerminalMapsViewMgr   */ &Make<YVTerminalMapsViewMgr>,
     /* kClientTaskMgr         VQClientTaskMgr         */ nullptr,  // MakeWithCentre
     /* kCallStrategyMgr       YVCallStrategyMgr       */ &Make<YVCallStrategyMgr>,
@@ -74,6 +83,14 @@ static_assert(VQTouchAmpTaskManage::kTableIndex == kTouchAmpTaskManage, "touch a
 static_assert(VQTouchPowerTaskManage::kTableIndex == kTouchPowerTaskManage, "touch power task manager position");
 static_assert(VQQuickTaskManage::kTableIndex == kQuickTaskManage, "quick task manager position");
 static_assert(VQSchemeManage::kTableIndex == kSchemeManage, "scheme manager position");
+// The configuration managers.
+static_assert(VQLevelManage::kTableIndex == kLevelManage, "level manager position");
+static_assert(VQLogManage::kTableIndex == kLogManage, "service log manager position");
+static_assert(VQMediaManage::kTableIndex == kMediaManage, "media manager position");
+static_assert(VQCascadeInfoManage::kTableIndex == kCascadeInfoManage, "cascade manager position");
+static_assert(VQServerConfigManage::kTableIndex == kServerConfigManage, "server configuration manager position");
+static_assert(VQBackupMng::kTableIndex == kBackupMng, "backup manager position");
+static_assert(VQFtpInfoMgr::kTableIndex == kFtpInfoMgr, "FTP manager position");
 
 std::atomic<const VQManagerFactories*> g_testFactories{nullptr};
 

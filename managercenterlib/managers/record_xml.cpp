@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "managers/text_int64.h"
 #include "xml/xml_util.h"
 #include "net/text_int.h"
 #include "net/wipe.h"
@@ -90,6 +91,10 @@ void ReadAttribute(const Field& f, const char* text, void* record) {
   }
   if (f.kind == Kind::kOwnedText) {
     ReadOwnedText(f, text, record);
+    return;
+  }
+  if (f.kind == Kind::kWideInt64) {
+    MemberOf<int64_t>(record, f.at) = TextToInt64(text);
     return;
   }
   int value = f.convert ? f.convert(text) : TextToInt(text);
@@ -182,7 +187,14 @@ bool Written(const Field& f, const void* record) {
 void WriteAttribute(const Field& f, const void* record, TiXmlElement& element) {
   if (!Written(f, record)) return;
   switch (f.kind) {
-    case Kind::kText: SetTextAttribute(element, f.name, &MemberOf<char>(record, f.at), f.at.size); break;
+    case Kind::kText: {
+      const char* text = &MemberOf<char>(record, f.at);
+      if (!(f.omitEmpty && text[0] == '\0')) SetTextAttribute(element, f.name, text, f.at.size);
+      break;
+    }
+    case Kind::kWideInt64:
+      element.SetAttribute(f.name, std::to_string(MemberOf<int64_t>(record, f.at)).c_str());
+      break;
     case Kind::kOwnedText: {
       const char* text = MemberOf<char*>(record, f.at);
       const int length = std::max(CountOf(record, f.count), 0);

@@ -114,6 +114,7 @@ enum class Kind : uint8_t {
   kInt16,       // signed 16-bit attribute: the low 16 bits of the number
   kInt64,       // 64-bit member carried as a 32-bit number: read sign-extended, written as
                 // its low 32 bits
+  kWideInt64,   // 64-bit member carried whole, read by TextToInt64 (sizes from 2 GiB up)
   kText,        // fixed character array
   kOwnedText,   // text the record owns through a pointer, with a length member
   kIdList,      // int32 ids, one child row each, with a count member
@@ -139,6 +140,7 @@ struct Field {
   bool readable = true;
   bool writable = true;
   bool secret = false;         // texts: wiped when the record is freed
+  bool omitEmpty = false;      // texts: not written when empty
   bool identity = false;       // not part of the record's content when records are compared
   int defaultValue = 0;        // numbers: the value of a new record
   int low = INT_MIN;           // kInt: a value read is held to [low, high]
@@ -207,6 +209,13 @@ struct Field {
   }
   // Lists: every child element of the list is a row, whatever its name.
   constexpr Field AnyRowName() const { Field f = *this; f.anyRowName = true; return f; }
+  // Texts: not written when empty.
+  constexpr Field OmittedWhenEmpty() const {
+    Require(kind == Kind::kText, "only a text is left out when empty");
+    Field f = *this;
+    f.omitEmpty = true;
+    return f;
+  }
   // Lists: the rows are the first child element named `row` and every element after it.
   constexpr Field LaterRowsAnyName() const { Field f = *this; f.laterRowsAnyName = true; return f; }
   // Record lists: the rows stand in the child element `list` (always written, also when
@@ -285,6 +294,11 @@ constexpr Field Int16(const char* name, FieldRef at) {
 
 constexpr Field Int64(const char* name, FieldRef at) {
   return Number(name, at, Kind::kInt64, Storage::kInt64, "a 64-bit field needs an int64 member");
+}
+
+// A 64-bit number carried whole: read with TextToInt64, written in full.
+constexpr Field WideInt64(const char* name, FieldRef at) {
+  return Number(name, at, Kind::kWideInt64, Storage::kInt64, "a 64-bit field needs an int64 member");
 }
 
 constexpr bool IsCount(const FieldRef& count) {

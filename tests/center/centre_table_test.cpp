@@ -52,6 +52,9 @@ TEST(ManagerTable, BuiltManagersHoldTheirPositionsAndTheOthersStayEmpty) {
   EXPECT_NE(table.Get<VQSchemeManage>(kSchemeManage), nullptr);
   built.insert({kPlayTaskManage, kAmpTaskManage, kPowerTaskManage, kTouchPlayTaskManage, kTouchAmpTaskManage,
                 kTouchPowerTaskManage, kQuickTaskManage, kSchemeManage});
+  // The configuration managers.
+  built.insert({kLevelManage, kLogManage, kMediaManage, kCascadeInfoManage, kServerConfigManage, kBackupMng,
+                kFtpInfoMgr});
   for (int i = 0; i < kManagerCount; ++i) {
     EXPECT_EQ(table.At(i) != nullptr, built.count(i) == 1) << i;
     EXPECT_EQ(DefaultManagerFactories()[i] != nullptr, built.count(i) == 1) << i;
@@ -145,6 +148,8 @@ TEST(ManagerRoutes, TheDefaultTableTakesEachPushAndDeletionByItsManager) {
       {kVQMsgNone, {kCallStrategyMgr}},
       // Tasks and schemes.
       {kVQMsgScheme, {kSchemeManage}}, {kVQMsgAmpScheme, {kSchemeManage}}, {kVQMsgPowerScheme, {kSchemeManage}},
+      // The configuration managers.
+      {kVQMsgLevelList, {kLevelManage}},           {kVQMsgLevel, {kLevelManage}},
   };
   for (int root = -1; root <= kVQMsgNone + 1; ++root) {
     const auto expected = byRoot.find(root);
@@ -153,7 +158,11 @@ TEST(ManagerRoutes, TheDefaultTableTakesEachPushAndDeletionByItsManager) {
   }
   const std::map<std::string, Positions> byTag = {
       {"01", {kTerminalManage}}, {"CAP", {kCaptrueManage}},   {"BroadcastRegions", {kRegionManage}},
-      {"SW", {kSwitchPowerManage}}, {"User", {kUserManage}}, {"", {kTerminalMapsViewMgr}},
+      {"SW", {kSwitchPowerManage}}, {"User", {kUserManage}},
+      // The configuration managers take the deletions without a Type (and tell nothing of
+      // them but the level manager).
+      {"", {kLevelManage, kLogManage, kMediaManage, kCascadeInfoManage, kServerConfigManage, kBackupMng, kFtpInfoMgr,
+            kTerminalMapsViewMgr}},
       {"CallStrategys", {kCallStrategyMgr}}, {"Cap", {}},     {"01 ", {}},
       // Tasks and schemes.
       {"Task", {kPlayTaskManage}}, {"AmpTask", {kAmpTaskManage}}, {"PowerTask", {kPowerTaskManage, kTouchPowerTaskManage}},

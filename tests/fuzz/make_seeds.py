@@ -147,6 +147,40 @@ def bounds_seeds():
     return seeds
 
 
+# ---- The configuration managers: a byte that picks the Data name of the push (the index
+# into kDataNames of fuzz_config_bodies.cpp), then the body.
+CONFIG_BODIES = {
+    'network': (0, '<Network ip="10.0.0.2" mask="255.255.255.0" gateway="10.0.0.1" adaptername="eth0"'
+                   ' description="lan" />'),
+    'datetime': (1, '<DateTime time="-9223372036854775808" />'),
+    'mediadir': (2, '<MediaDir directory="D:/media" />'),
+    'machinename': (3, '<MachineName name="srv" />'),
+    'cascade': (4, '<Server id="1" upperId="2" status="70000" last="99999999999" name="n" ip="1.2.3.4" port="8000" />'),
+    'upper': (5, '<Server id="3" />'),
+    'storage': (6, '<StorageInfo><StorageInfo device="sda" mount_point="/" size="9223372036854775807" used_size="-1" />'
+                   '<Disk size="100" used_size="130" /><Disk size="1" /></StorageInfo>'),
+    'directory': (7, '<DirectoryList><FileInfo name="a" path="/a" directory="0" size="4294967296" />'
+                     '<FileInfo name="b" directory="1" /></DirectoryList>'),
+    'levels': (7, '<LevelList><Level id="65537" name="top" lv="3" type="2" /><Level /></LevelList>'),
+    'level': (7, '<Level id="1" name="one" />'),
+    'servicelog': (7, '<ServiceLogList><logline time="12" task_name="t" task_type="x" event="e" user="u"'
+                      ' result="r" /><other time="3" /><logline /></ServiceLogList>'),
+    'ftp': (7, '<FtpUser user="ftp" passwd="secret" ip="10.0.0.5" port="21" />'),
+    'groups': (7, '<TerminalGroups name="top"><group name="A"><group name="A1"><t id="9" /></group><t id="1" />'
+                  '<t /></group><group /></TerminalGroups>'),
+    'groups_deep': (7, '<TerminalGroups>' + '<group name="g">' * 100 + '</group>' * 100 + '</TerminalGroups>'),
+}
+CONFIG_WORDS = ['Network', 'DateTime', 'MediaDir', 'MachineName', 'Server', 'StorageInfo', 'DirectoryList',
+                'FileInfo', 'LevelList', 'Level', 'ServiceLogList', 'logline', 'FtpUser', 'TerminalGroups', 'group',
+                'ip', 'mask', 'gateway', 'adaptername', 'description', 'time', 'directory', 'name', 'id', 'upperId',
+                'status', 'last', 'port', 'device', 'mount_point', 'size', 'used_size', 'path', 'lv', 'type',
+                'task_name', 'user', 'passwd', 't', '9223372036854775807', '-9223372036854775808', '2147483648']
+
+
+def config_seeds():
+    return {k: bytes([pick]) + body.encode('latin-1') for k, (pick, body) in CONFIG_BODIES.items()}
+
+
 def write(out, name, seeds, words=None):
     folder = os.path.join(out, name)
     os.makedirs(folder, exist_ok=True)
@@ -172,6 +206,7 @@ def main():
     write(out, 'fuzz_mp3_source', mp3_seeds(), ['ID3', 'TAG', '\xff\xfb', '\xff\xf3'])
     write(out, 'fuzz_wav_source', wav_seeds(), ['RIFF', 'WAVE', 'fmt ', 'data', 'LIST'])
     write(out, 'fuzz_ima_adpcm', adpcm_seeds())
+    write(out, 'fuzz_config_bodies', config_seeds(), CONFIG_WORDS + XML_WORDS)
 
 
 if __name__ == '__main__':

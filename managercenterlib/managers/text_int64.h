@@ -1,0 +1,11 @@
+// 64-bit integers read from received text: sizes, free space and times of the server.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+// Reads an integer with TextToInt's rules (leading blanks, an optional sign, decimal
+// digits up to the first other character, 0 without digits), clamped to the int64 range.
+// A null text gives 0.
+int64_t TextToInt64(std::string_view text);
+int64_t TextToInt64(const char* text);
