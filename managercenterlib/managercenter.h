@@ -227,6 +227,155 @@ typedef void(VQ_CALLBACK* YVMapsItemCallback)(const YVTerminalMapsViewItem* reco
 
 /* ---- End of the records of the terminal-like managers --------------------------------- */
 
+/* ===== Tasks and schemes ===== */
+
+/* 64-bit members stand on 8-byte boundaries in every build, as the 32-bit Windows
+ * compilers place them; 32-bit GCC needs to be told. */
+#if defined(__GNUC__) && defined(__i386__)
+#define VQ_ALIGN8 __attribute__((aligned(8)))
+#else
+#define VQ_ALIGN8
+#endif
+
+/* One exec entry of a task. */
+typedef struct QWLTaskExecEntry {
+  int64_t i VQ_ALIGN8;  /* -1 in a new entry */
+  int64_t et VQ_ALIGN8;
+  char n[31];           /* at most 30 bytes */
+  uint8_t rule;
+} QWLTaskExecEntry;
+
+VQ_STATIC_ASSERT(offsetof(QWLTaskExecEntry, et) == 8, QWLTaskExecEntry_et)
+VQ_STATIC_ASSERT(offsetof(QWLTaskExecEntry, n) == 16, QWLTaskExecEntry_n)
+VQ_STATIC_ASSERT(offsetof(QWLTaskExecEntry, rule) == 47, QWLTaskExecEntry_rule)
+VQ_STATIC_ASSERT(sizeof(QWLTaskExecEntry) == 48, QWLTaskExecEntry_size)
+
+/* One file of a task (also of a broadcast). */
+typedef struct QWLFile {
+  uint16_t i;      /* row index */
+  uint8_t flag;
+  char name[257];  /* the part of the path after its last "/", at most 256 bytes */
+  int32_t rule;
+  int32_t t;
+  char path[260];  /* the whole path as the server gives it, at most 255 bytes */
+} QWLFile;
+
+VQ_STATIC_ASSERT(offsetof(QWLFile, name) == 3, QWLFile_name)
+VQ_STATIC_ASSERT(offsetof(QWLFile, rule) == 260, QWLFile_rule)
+VQ_STATIC_ASSERT(offsetof(QWLFile, t) == 264, QWLFile_t)
+VQ_STATIC_ASSERT(offsetof(QWLFile, path) == 268, QWLFile_path)
+VQ_STATIC_ASSERT(sizeof(QWLFile) == 528, QWLFile_size)
+
+/* A task of the server. A new task has type 1, dur, bdate and edate -1, rule 2, ev, emv
+ * and elv 100, and every other member 0, empty or null.
+ *
+ * The arrays and the context text of a task that the library hands to a callback belong
+ * to the library and go when the callback returns. In a task that the host passes in,
+ * each count must not exceed its array (the library reads that many entries) and
+ * `context` must hold `context_len` bytes; the library never frees any of it. The 64-bit
+ * members travel as 32-bit numbers: the server's value sign-extended in, the low 32 bits
+ * out. Per-terminal volumes go out only while `vol` is not 255; terminals without one of
+ * their own (k >= vol_count) go out with `vol`. */
+typedef struct QWLTask {
+  int32_t id;
+  int32_t type;            /* the kind: set by the add and update requests */
+  char name[32];           /* at most 31 bytes */
+  uint8_t mode;
+  int64_t dur VQ_ALIGN8;
+  int64_t power VQ_ALIGN8;
+  int32_t pn;              /* the add and update requests make 0 into 1 */
+  int32_t lv;
+  char spare_text[255];    /* empty */
+  uint8_t rule;
+  int64_t bdate VQ_ALIGN8;
+  int64_t edate VQ_ALIGN8;
+  uint8_t week;
+  QWLTaskExecEntry* exec;  /* exec_count entries, or null */
+  uint32_t exec_count;
+  uint8_t src_type;
+  int32_t esrc;            /* not carried */
+  uint8_t em;
+  uint8_t ev;
+  uint8_t emm;
+  uint8_t emv;
+  uint8_t elm;
+  uint8_t elv;
+  uint16_t sample;         /* sample rate in Hz */
+  uint8_t echannel;
+  int32_t fsrc;
+  int32_t spare_int;
+  QWLFile* files;          /* file_count rows, or null */
+  uint32_t file_count;
+  uint16_t file_index;     /* the row to start with; read, never written */
+  int32_t* terminal_ids;   /* terminal_count ids, or null; 0 for a row without one */
+  uint32_t terminal_count;
+  char* context;           /* context_len bytes and a NUL, or null */
+  uint32_t context_len;
+  uint16_t voice;          /* written only with a context */
+  uint16_t instime;
+  uint8_t isins;
+  int32_t ei;
+  int16_t ps;              /* read, never written */
+  uint16_t mgr;            /* read, never written */
+  uint8_t en;
+  uint8_t exe;             /* the add request makes it 0 */
+  int64_t btime VQ_ALIGN8; /* read, never written */
+  uint8_t spare_dword[4];
+  int32_t* vols;           /* vol_count volumes parallel to terminal_ids, or null; 0 for a
+                              row without one */
+  uint32_t vol_count;
+  uint16_t vol;            /* the task's volume; 65535 read from terminals without one */
+  uint8_t spare_word[2];
+  uint16_t SchemeID;
+  int32_t user;
+} QWLTask;
+
+VQ_STATIC_ASSERT(offsetof(QWLTask, name) == 8, QWLTask_name)
+VQ_STATIC_ASSERT(offsetof(QWLTask, dur) == 48, QWLTask_dur)
+VQ_STATIC_ASSERT(offsetof(QWLTask, spare_text) == 72, QWLTask_spare_text)
+VQ_STATIC_ASSERT(offsetof(QWLTask, bdate) == 328, QWLTask_bdate)
+VQ_STATIC_ASSERT(offsetof(QWLTask, week) == 344, QWLTask_week)
+VQ_STATIC_ASSERT(offsetof(QWLTask, exec) == (sizeof(void*) == 8 ? 352 : 348), QWLTask_exec)
+VQ_STATIC_ASSERT(offsetof(QWLTask, em) == (sizeof(void*) == 8 ? 372 : 364), QWLTask_em)
+VQ_STATIC_ASSERT(offsetof(QWLTask, files) == (sizeof(void*) == 8 ? 392 : 384), QWLTask_files)
+VQ_STATIC_ASSERT(offsetof(QWLTask, terminal_ids) == (sizeof(void*) == 8 ? 408 : 396), QWLTask_terminal_ids)
+VQ_STATIC_ASSERT(offsetof(QWLTask, context) == (sizeof(void*) == 8 ? 424 : 404), QWLTask_context)
+VQ_STATIC_ASSERT(offsetof(QWLTask, ps) == (sizeof(void*) == 8 ? 448 : 424), QWLTask_ps)
+VQ_STATIC_ASSERT(offsetof(QWLTask, btime) == (sizeof(void*) == 8 ? 456 : 432), QWLTask_btime)
+VQ_STATIC_ASSERT(offsetof(QWLTask, vols) == (sizeof(void*) == 8 ? 472 : 444), QWLTask_vols)
+VQ_STATIC_ASSERT(offsetof(QWLTask, vol) == (sizeof(void*) == 8 ? 484 : 452), QWLTask_vol)
+VQ_STATIC_ASSERT(offsetof(QWLTask, user) == (sizeof(void*) == 8 ? 492 : 460), QWLTask_user)
+VQ_STATIC_ASSERT(sizeof(QWLTask) == (sizeof(void*) == 8 ? 496 : 464), QWLTask_size)
+
+/* The task callbacks. A list callback receives (null, 0) for a reply without tasks. The
+ * added and set callbacks may receive null: the reply or push held no task. The run and
+ * end callbacks receive 1 for success. */
+typedef void(VQ_CALLBACK* VQTaskListCallback)(const QWLTask* tasks, int count);
+typedef void(VQ_CALLBACK* VQTaskCallback)(const QWLTask* task);
+typedef void(VQ_CALLBACK* VQTaskResultCallback)(int ok);
+
+/* A scheme: a named record with a status, a level, a type and a remark. */
+typedef struct VQScheme {
+  int32_t Id;
+  int32_t spare;           /* 0; not carried */
+  int32_t level;
+  int32_t Status;          /* the add request makes it 1 */
+  int32_t type;            /* the kind: 0 scheme, 1 amplifier scheme, 2 power scheme */
+  char SchemeName[128];    /* at most 127 bytes */
+  char SchemeRemark[256];  /* at most 255 bytes */
+} VQScheme;
+
+VQ_STATIC_ASSERT(offsetof(VQScheme, type) == 16, VQScheme_type)
+VQ_STATIC_ASSERT(offsetof(VQScheme, SchemeName) == 20, VQScheme_SchemeName)
+VQ_STATIC_ASSERT(offsetof(VQScheme, SchemeRemark) == 148, VQScheme_SchemeRemark)
+VQ_STATIC_ASSERT(sizeof(VQScheme) == 404, VQScheme_size)
+
+/* An empty "SchemeList" gives (null, 0). */
+typedef void(VQ_CALLBACK* VQSchemeListCallback)(const VQScheme* schemes, int count);
+typedef void(VQ_CALLBACK* VQSchemeCallback)(const VQScheme* scheme);
+
+/* ===== End of tasks and schemes ===== */
+
 /* ===== Life cycle and connection settings of a manage centre ===== */
 
 #ifndef __cplusplus

@@ -5,6 +5,9 @@
 #include "managers/call_strategy_mgr.h"
 #include "managers/captrue_manage.h"
 #include "managers/region_manage.h"
+// Tasks and schemes.
+#include "managers/scheme_manage.h"
+#include "managers/task_manage.h"
 #include "managers/switch_power_manage.h"
 #include "managers/terminal_manage.h"
 #include "managers/terminal_maps_view_mgr.h"
@@ -35,14 +38,14 @@ const VQManagerFactories kFactories = {
     /* kSwitchPowerManage     VQSwitchPowerManage     */ &Make<VQSwitchPowerManage>,
     /* kUserManage            VQUserManage            */ &Make<VQUserManage>,
     /* kLevelManage           VQLevelManage           */ nullptr,
-    /* kPlayTaskManage        VQPlayTaskManage        */ nullptr,
-    /* kAmpTaskManage         VQAmpTaskManage         */ nullptr,
-    /* kPowerTaskManage       VQPowerTaskManage       */ nullptr,
-    /* kTouchPlayTaskManage   VQTouchPlayTaskManage   */ nullptr,
-    /* kTouchAmpTaskManage    VQTouchAmpTaskManage    */ nullptr,
-    /* kTouchPowerTaskManage  VQTouchPowerTaskManage  */ nullptr,
-    /* kQuickTaskManage       VQQuickTaskManage       */ nullptr,
-    /* kSchemeManage          VQSchemeManage          */ nullptr,
+    /* kPlayTaskManage        VQPlayTaskManage        */ &Make<VQPlayTaskManage>,
+    /* kAmpTaskManage         VQAmpTaskManage         */ &Make<VQAmpTaskManage>,
+    /* kPowerTaskManage       VQPowerTaskManage       */ &Make<VQPowerTaskManage>,
+    /* kTouchPlayTaskManage   VQTouchPlayTaskManage   */ &Make<VQTouchPlayTaskManage>,
+    /* kTouchAmpTaskManage    VQTouchAmpTaskManage    */ &Make<VQTouchAmpTaskManage>,
+    /* kTouchPowerTaskManage  VQTouchPowerTaskManage  */ &Make<VQTouchPowerTaskManage>,
+    /* kQuickTaskManage       VQQuickTaskManage       */ &Make<VQQuickTaskManage>,
+    /* kSchemeManage          VQSchemeManage          */ &Make<VQSchemeManage>,
     /* kLogManage             VQLogManage             */ nullptr,
     /* kMediaManage           VQMediaManage           */ nullptr,
     /* kCascadeInfoManage     VQCascadeInfoManage     */ nullptr,
@@ -62,6 +65,15 @@ static_assert(VQSwitchPowerManage::kTableIndex == kSwitchPowerManage, "switch-po
 static_assert(VQUserManage::kTableIndex == kUserManage, "user manager position");
 static_assert(YVTerminalMapsViewMgr::kTableIndex == kTerminalMapsViewMgr, "map item manager position");
 static_assert(YVCallStrategyMgr::kTableIndex == kCallStrategyMgr, "call strategy manager position");
+// Tasks and schemes.
+static_assert(VQPlayTaskManage::kTableIndex == kPlayTaskManage, "play task manager position");
+static_assert(VQAmpTaskManage::kTableIndex == kAmpTaskManage, "amplifier task manager position");
+static_assert(VQPowerTaskManage::kTableIndex == kPowerTaskManage, "power task manager position");
+static_assert(VQTouchPlayTaskManage::kTableIndex == kTouchPlayTaskManage, "touch play task manager position");
+static_assert(VQTouchAmpTaskManage::kTableIndex == kTouchAmpTaskManage, "touch amplifier task manager position");
+static_assert(VQTouchPowerTaskManage::kTableIndex == kTouchPowerTaskManage, "touch power task manager position");
+static_assert(VQQuickTaskManage::kTableIndex == kQuickTaskManage, "quick task manager position");
+static_assert(VQSchemeManage::kTableIndex == kSchemeManage, "scheme manager position");
 
 std::atomic<const VQManagerFactories*> g_testFactories{nullptr};
 

@@ -25,6 +25,9 @@ int NumberOf(const Field& f, const void* record) {
     case Kind::kInt: return MemberOf<int32_t>(record, f.at);
     case Kind::kFlag: return MemberOf<uint8_t>(record, f.at) != 0 ? 1 : 0;
     case Kind::kUInt16: return MemberOf<uint16_t>(record, f.at);
+    case Kind::kByte: return MemberOf<uint8_t>(record, f.at);
+    case Kind::kInt16: return MemberOf<int16_t>(record, f.at);
+    case Kind::kInt64: return static_cast<int32_t>(static_cast<uint32_t>(MemberOf<int64_t>(record, f.at)));
     default: return 0;
   }
 }
@@ -34,9 +37,16 @@ void SetNumber(const Field& f, void* record, int value) {
     case Kind::kInt: MemberOf<int32_t>(record, f.at) = value; break;
     case Kind::kFlag: MemberOf<uint8_t>(record, f.at) = value != 0 ? 1 : 0; break;
     case Kind::kUInt16: MemberOf<uint16_t>(record, f.at) = static_cast<uint16_t>(value); break;
+    case Kind::kByte: MemberOf<uint8_t>(record, f.at) = static_cast<uint8_t>(value); break;
+    case Kind::kInt16: MemberOf<int16_t>(record, f.at) = static_cast<int16_t>(value); break;
+    case Kind::kInt64: MemberOf<int64_t>(record, f.at) = value; break;
     default: break;
   }
 }
+
+// Counts are 32-bit members, signed or not; a count beyond the int32 range reads negative.
+int CountOf(const void* record, const FieldRef& count) { return MemberOf<int32_t>(record, count); }
+void SetCount(void* record, const FieldRef& count, int value) { MemberOf<int32_t>(record, count) = value; }
 
 // List members hold pointers of their own types; they are moved as bytes, which every
 // object pointer shares here.
@@ -49,13 +59,37 @@ void StorePointer(void* record, const FieldRef& at, void* p) {
   std::memcpy(static_cast<char*>(record) + at.offset, &p, sizeof p);
 }
 
-bool IsNumber(const Field& f) {
-  return f.kind == Kind::kInt || f.kind == Kind::kFlag || f.kind == Kind::kUInt16;
+bool IsNumber(const Field& f) { return f.IsNumber(); }
+
+void FreeOwnedText(const Field& f, void* record) {
+  delete[] MemberOf<char*>(record, f.at);
+  MemberOf<char*>(record, f.at) = nullptr;
+  SetCount(record, f.count, 0);
+}
+
+void ReadOwnedText(const Field& f, const char* text, void* record) {
+  FreeOwnedText(f, record);
+  const size_t length = std::strlen(text);
+  char* copy = new char[length + 1];
+  std::memcpy(copy, text, length + 1);
+  MemberOf<char*>(record, f.at) = copy;
+  SetCount(record, f.count, static_cast<int>(length));
+}
+
+void ReadText(const Field& f, const char* text, void* record) {
+  CopyBounded(&MemberOf<char>(record, f.at), f.capacity, text);
+  if (f.baseNameCapacity == 0) return;
+  const char* slash = std::strrchr(text, '/');
+  CopyBounded(&MemberOf<char>(record, f.baseName), f.baseNameCapacity, slash ? slash + 1 : text);
 }
 
 void ReadAttribute(const Field& f, const char* text, void* record) {
   if (f.kind == Kind::kText) {
-    CopyBounded(&MemberOf<char>(record, f.at), f.capacity, text);
+    ReadText(f, text, record);
+    return;
+  }
+  if (f.kind == Kind::kOwnedText) {
+    ReadOwnedText(f, text, record);
     return;
   }
   int value = f.convert ? f.convert(text) : TextToInt(text);
@@ -66,74 +100,184 @@ void ReadAttribute(const Field& f, const char* text, void* record) {
 // How many entries of a list the writer takes: none without an array, at most the cap.
 int WrittenCount(const Field& f, const void* record, const void* rows) {
   if (!rows) return 0;
-  return std::clamp(MemberOf<int32_t>(record, f.count), 0, f.maxCount);
+  return std::clamp(CountOf(record, f.count), 0, f.maxCount);
 }
 
+// The rows of a list as the field reads them: named `row`, any element, or the first
+// `row` element and every element after it.
 const char* RowName(const Field& f) { return f.anyRowName ? nullptr : f.row; }
+const char* LaterRowName(const Field& f) { return f.laterRowsAnyName ? nullptr : RowName(f); }
+const TiXmlElement* FirstRowOf(const Field& f, const TiXmlNode* list) { return FirstRow(list, RowName(f)); }
+const TiXmlElement* NextRowOf(const Field& f, const TiXmlElement* row) { return NextRow(row, LaterRowName(f)); }
+int CountRowsOf(const Field& f, const TiXmlNode* list) {
+  int count = 0;
+  for (const TiXmlElement* e = FirstRowOf(f, list); e; e = NextRowOf(f, e)) ++count;
+  return count;
+}
+const TiXmlNode* ListNodeOf(const Field& f, const TiXmlElement* element) {
+  return f.name ? FirstChild(element, f.name) : element;
+}
 
 void FreeList(const Field& f, void* record) {
   if (f.kind == Kind::kIdList) {
     delete[] MemberOf<int32_t*>(record, f.at);
   } else if (void* rows = LoadPointer(record, f.at)) {
-    const int count = std::max(MemberOf<int32_t>(record, f.count), 0);
+    const int count = std::max(CountOf(record, f.count), 0);
     for (int i = 0; i < count; ++i)
       FreeRecord(*f.rowRecord, static_cast<char*>(rows) + static_cast<size_t>(i) * f.rowRecord->size);
     f.deleteRows(rows);
   }
   StorePointer(record, f.at, nullptr);
-  MemberOf<int32_t>(record, f.count) = 0;
+  SetCount(record, f.count, 0);
 }
 
 void ReadIdList(const Field& f, const TiXmlElement* element, void* record) {
   FreeList(f, record);
-  const TiXmlNode* list = f.name ? FirstChild(element, f.name) : element;
-  const int count = std::min(CountRows(list, RowName(f)), f.maxCount);
+  const TiXmlNode* list = ListNodeOf(f, element);
+  const int count = std::min(CountRowsOf(f, list), f.maxCount);
   if (count <= 0) return;
   auto* ids = new int32_t[count]();  // a row without the attribute gives 0
-  const TiXmlElement* row = FirstRow(list, RowName(f));
-  for (int i = 0; i < count; ++i, row = NextRow(row, RowName(f))) ReadInt(row, f.rowAttribute, ids[i]);
+  const TiXmlElement* row = FirstRowOf(f, list);
+  for (int i = 0; i < count; ++i, row = NextRowOf(f, row)) ReadInt(row, f.rowAttribute, ids[i]);
   MemberOf<int32_t*>(record, f.at) = ids;
-  MemberOf<int32_t>(record, f.count) = count;
+  SetCount(record, f.count, count);
 }
 
 void ReadRecordList(const Field& f, const TiXmlElement* element, void* record) {
   FreeList(f, record);
-  const int count = std::min(CountRows(element, RowName(f)), f.maxCount);
+  const TiXmlNode* list = ListNodeOf(f, element);
+  const int count = std::min(CountRowsOf(f, list), f.maxCount);
   if (count <= 0) return;
   char* rows = static_cast<char*>(f.newRows(static_cast<size_t>(count)));
-  const TiXmlElement* row = FirstRow(element, RowName(f));
-  for (int i = 0; i < count; ++i, row = NextRow(row, RowName(f))) {
+  const TiXmlElement* row = FirstRowOf(f, list);
+  for (int i = 0; i < count; ++i, row = NextRowOf(f, row)) {
     void* entry = rows + static_cast<size_t>(i) * f.rowRecord->size;
     InitRecord(*f.rowRecord, entry);
     ReadRecord(*f.rowRecord, row, entry);
   }
   StorePointer(record, f.at, rows);
-  MemberOf<int32_t>(record, f.count) = count;
+  SetCount(record, f.count, count);
 }
 
-void WriteIdList(const Field& f, const void* record, TiXmlElement& element) {
-  TiXmlElement* list = &element;
-  if (f.name) {
-    list = new TiXmlElement(f.name);
-    element.LinkEndChild(list);
+// The attributes carried by the record's child `child`: read when the child is there.
+void ReadChildAttributes(const RecordDesc& desc, const TiXmlElement* element, void* record) {
+  for (size_t i = 0; i < desc.fieldCount; ++i) {
+    const Field& f = desc.fields[i];
+    if (!f.readable || !f.in) continue;
+    const TiXmlNode* node = FirstChild(element, f.in);
+    const TiXmlElement* child = node ? node->ToElement() : nullptr;
+    if (!child) continue;
+    if (const char* text = child->Attribute(f.name)) {
+      ReadAttribute(f, text, record);
+    } else if (f.hasAbsent) {
+      SetNumber(f, record, f.absent);
+    }
   }
+}
+
+bool Written(const Field& f, const void* record) {
+  return f.writtenIf.size == 0 || CountOf(record, f.writtenIf) != 0;
+}
+
+void WriteAttribute(const Field& f, const void* record, TiXmlElement& element) {
+  if (!Written(f, record)) return;
+  switch (f.kind) {
+    case Kind::kText: SetTextAttribute(element, f.name, &MemberOf<char>(record, f.at), f.at.size); break;
+    case Kind::kOwnedText: {
+      const char* text = MemberOf<char*>(record, f.at);
+      const int length = std::max(CountOf(record, f.count), 0);
+      SetTextAttribute(element, f.name, text, static_cast<size_t>(length));
+      break;
+    }
+    default: {
+      const int value = NumberOf(f, record);
+      if (!(f.hasUnwritten && value == f.unwritten)) element.SetAttribute(f.name, value);
+    }
+  }
+}
+
+// A list's element: the record's own, or a new child `f.name` that first takes the
+// attributes the table gives it.
+TiXmlElement* ListElement(const RecordDesc& desc, const Field& f, const void* record, TiXmlElement& element) {
+  if (!f.name) return &element;
+  auto* list = new TiXmlElement(f.name);
+  element.LinkEndChild(list);
+  for (size_t i = 0; i < desc.fieldCount; ++i) {
+    const Field& a = desc.fields[i];
+    if (a.writable && a.in && SameText(a.in, f.name)) WriteAttribute(a, record, *list);
+  }
+  return list;
+}
+
+// The value of a column in row `row`: what its hook gives, else its entry (0 past them).
+int ColumnValue(const Field& column, const void* record, int row) {
+  if (column.columnValue) return column.columnValue(record, row);
+  const int32_t* values = MemberOf<int32_t*>(record, column.at);
+  return row < WrittenCount(column, record, values) ? values[row] : 0;
+}
+
+bool IsColumnOf(const Field& column, const Field& list) {
+  return column.column && column.writable && SameText(column.name, list.name) && SameText(column.row, list.row);
+}
+
+void WriteIdList(const RecordDesc& desc, const Field& f, const void* record, TiXmlElement& element) {
+  TiXmlElement* list = ListElement(desc, f, record, element);
   const int32_t* ids = MemberOf<int32_t*>(record, f.at);
   const int count = WrittenCount(f, record, ids);
   for (int i = 0; i < count; ++i) {
     auto* row = new TiXmlElement(f.row);
     row->SetAttribute(f.rowAttribute, ids[i]);
+    for (size_t c = 0; c < desc.fieldCount; ++c) {
+      const Field& column = desc.fields[c];
+      if (IsColumnOf(column, f)) row->SetAttribute(column.rowAttribute, ColumnValue(column, record, i));
+    }
     list->LinkEndChild(row);
   }
 }
 
-void WriteRecordList(const Field& f, const void* record, TiXmlElement& element) {
+void WriteRecordList(const RecordDesc& desc, const Field& f, const void* record, TiXmlElement& element) {
+  TiXmlElement* list = ListElement(desc, f, record, element);
   const char* rows = static_cast<const char*>(LoadPointer(record, f.at));
   const int count = WrittenCount(f, record, rows);
   for (int i = 0; i < count; ++i) {
     auto* row = new TiXmlElement(f.row);
     WriteRecord(*f.rowRecord, rows + static_cast<size_t>(i) * f.rowRecord->size, *row);
-    element.LinkEndChild(row);
+    list->LinkEndChild(row);
   }
+}
+
+// Gives the list `f` of `to` (a byte copy of its source) a copy of its own.
+void CopyList(const Field& f, void* to) {
+  const int count = std::max(CountOf(to, f.count), 0);
+  void* from = LoadPointer(to, f.at);
+  if (!from || count == 0) {
+    StorePointer(to, f.at, nullptr);
+    return;
+  }
+  if (f.kind == Kind::kIdList) {
+    auto* ids = new int32_t[static_cast<size_t>(count)];
+    std::memcpy(ids, from, sizeof(int32_t) * static_cast<size_t>(count));
+    StorePointer(to, f.at, ids);
+    return;
+  }
+  const size_t size = f.rowRecord->size;
+  char* rows = static_cast<char*>(f.newRows(static_cast<size_t>(count)));
+  for (int i = 0; i < count; ++i)
+    CopyRecord(*f.rowRecord, rows + static_cast<size_t>(i) * size, static_cast<const char*>(from) + i * size);
+  StorePointer(to, f.at, rows);
+}
+
+void CopyOwnedText(const Field& f, void* to) {
+  const char* from = MemberOf<char*>(to, f.at);
+  const size_t length = static_cast<size_t>(std::max(CountOf(to, f.count), 0));
+  if (!from) {
+    SetCount(to, f.count, 0);
+    return;
+  }
+  char* copy = new char[length + 1];
+  std::memcpy(copy, from, length);
+  copy[length] = '\0';
+  MemberOf<char*>(to, f.at) = copy;
 }
 
 }  // namespace
@@ -149,7 +293,8 @@ void InitRecord(const RecordDesc& desc, void* record) {
 void FreeRecord(const RecordDesc& desc, void* record) {
   for (size_t i = 0; i < desc.fieldCount; ++i) {
     const Field& f = desc.fields[i];
-    if (f.kind == Kind::kIdList || f.kind == Kind::kRecordList) FreeList(f, record);
+    if (f.IsList()) FreeList(f, record);
+    if (f.kind == Kind::kOwnedText) FreeOwnedText(f, record);
     if (f.secret) WipeBytes(&MemberOf<char>(record, f.at), f.at.size);
   }
   InitRecord(desc, record);
@@ -171,6 +316,7 @@ void ReadRecord(const RecordDesc& desc, const TiXmlElement* element, void* recor
       break;
     }
   }
+  ReadChildAttributes(desc, element, record);
   for (size_t i = 0; i < desc.fieldCount; ++i) {
     const Field& f = desc.fields[i];
     if (!f.readable) continue;
@@ -182,16 +328,23 @@ void ReadRecord(const RecordDesc& desc, const TiXmlElement* element, void* recor
 void WriteRecord(const RecordDesc& desc, const void* record, TiXmlElement& element) {
   for (size_t i = 0; i < desc.fieldCount; ++i) {
     const Field& f = desc.fields[i];
-    if (!f.writable) continue;
+    if (!f.writable || f.in || f.column) continue;  // written with their list
     switch (f.kind) {
-      case Kind::kIdList: WriteIdList(f, record, element); break;
-      case Kind::kRecordList: WriteRecordList(f, record, element); break;
-      case Kind::kText: SetTextAttribute(element, f.name, &MemberOf<char>(record, f.at), f.at.size); break;
-      default: {
-        const int value = NumberOf(f, record);
-        if (!(f.hasUnwritten && value == f.unwritten)) element.SetAttribute(f.name, value);
-      }
+      case Kind::kIdList: WriteIdList(desc, f, record, element); break;
+      case Kind::kRecordList: WriteRecordList(desc, f, record, element); break;
+      default: WriteAttribute(f, record, element);
     }
+  }
+}
+
+void CopyRecord(const RecordDesc& desc, void* to, const void* from) {
+  if (to == from) return;
+  FreeRecord(desc, to);
+  std::memcpy(to, from, desc.size);
+  for (size_t i = 0; i < desc.fieldCount; ++i) {
+    const Field& f = desc.fields[i];
+    if (f.IsList()) CopyList(f, to);
+    if (f.kind == Kind::kOwnedText) CopyOwnedText(f, to);
   }
 }
 

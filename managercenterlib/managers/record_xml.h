@@ -20,6 +20,11 @@
 // as a whole, sized by the real number of rows up to the field's cap (kMaxRows unless the
 // table sets a lower one); entries whose row lacks the attribute are 0. Records start
 // zeroed, then take the table's defaults.
+//
+// Nested forms, as a task carries them: child records in a list element of their own
+// (RecordList(...).InList), attributes of such a list element (InChild), a second id
+// column in the rows of an id list (IdColumn), a text owned through a pointer with its
+// length (OwnedText), and a path whose last part is also kept apart (BaseNameInto).
 #pragma once
 
 #include <algorithm>
@@ -43,18 +48,37 @@ namespace xml {
 constexpr int kMaxRows = 65536;
 
 // How a member is stored.
-enum class Storage : uint8_t { kInt32, kUInt8, kUInt16, kChars, kIntArray, kRecordArray };
+enum class Storage : uint8_t {
+  kInt32,
+  kUInt32,
+  kInt64,
+  kInt16,
+  kUInt8,
+  kUInt16,
+  kChars,
+  kCharPointer,
+  kIntArray,
+  kRecordArray,
+};
 
 template <class T, class = void>
 struct StorageOf;
 template <>
 struct StorageOf<int32_t> : std::integral_constant<Storage, Storage::kInt32> {};
 template <>
+struct StorageOf<uint32_t> : std::integral_constant<Storage, Storage::kUInt32> {};
+template <>
+struct StorageOf<int64_t> : std::integral_constant<Storage, Storage::kInt64> {};
+template <>
+struct StorageOf<int16_t> : std::integral_constant<Storage, Storage::kInt16> {};
+template <>
 struct StorageOf<uint8_t> : std::integral_constant<Storage, Storage::kUInt8> {};
 template <>
 struct StorageOf<uint16_t> : std::integral_constant<Storage, Storage::kUInt16> {};
 template <size_t N>
 struct StorageOf<char[N]> : std::integral_constant<Storage, Storage::kChars> {};
+template <>
+struct StorageOf<char*> : std::integral_constant<Storage, Storage::kCharPointer> {};
 template <>
 struct StorageOf<int32_t*> : std::integral_constant<Storage, Storage::kIntArray> {};
 template <class T>
@@ -85,7 +109,12 @@ enum class Kind : uint8_t {
   kInt,         // int32 attribute
   kFlag,        // byte flag attribute: read 1 for any number but 0, written 0 or 1
   kUInt16,      // 16-bit attribute: the low 16 bits of the number, written unsigned
+  kByte,        // byte attribute: the low 8 bits of the number, written 0..255
+  kInt16,       // signed 16-bit attribute: the low 16 bits of the number
+  kInt64,       // 64-bit member carried as a 32-bit number: read sign-extended, written as
+                // its low 32 bits
   kText,        // fixed character array
+  kOwnedText,   // text the record owns through a pointer, with a length member
   kIdList,      // int32 ids, one child row each, with a count member
   kRecordList,  // child records, one child row each, with a count member
 };
@@ -100,9 +129,12 @@ constexpr bool SameText(const char* a, const char* b) {
 
 struct Field {
   const char* name = nullptr;  // the attribute; for lists the list element, null for none
+  const char* in = nullptr;    // attributes: the child element that carries it, null for the
+                               // record's own element
   Kind kind = Kind::kInt;
   FieldRef at{};               // the member
-  FieldRef count{};            // lists: the count member
+  FieldRef count{};            // lists and owned texts: the count (length) member
+  FieldRef writtenIf{};        // attributes: written only while this count member is not 0
   bool readable = true;
   bool writable = true;
   bool secret = false;         // texts: wiped when the record is freed
@@ -111,18 +143,31 @@ struct Field {
   int high = INT_MAX;
   bool hasUnwritten = false;   // numbers: not written when the member holds `unwritten`
   int unwritten = 0;
+  bool hasAbsent = false;      // attributes in a child: the value when the child is there
+  int absent = 0;              // without the attribute
   int (*convert)(const char*) = nullptr;  // kInt: how a text becomes the value (TextToInt)
   size_t capacity = 0;         // kText: bytes kept, less than the array's size
+  FieldRef baseName{};         // kText: also keeps the part after the last "/" here
+  size_t baseNameCapacity = 0;
   const char* row = nullptr;   // lists: the row element, written as is
   bool anyRowName = false;     // lists: every child element is read as a row
+  bool laterRowsAnyName = false;  // lists: the first `row` element and every element after it
   const char* rowAttribute = nullptr;  // id lists: the attribute of a row that holds the id
+  bool column = false;         // id lists: a second column of the rows of the id list of the
+                               // same list and row; read as a list, written into those rows
+  int (*columnValue)(const void* record, int row) = nullptr;  // columns: the value written
   int maxCount = kMaxRows;     // lists: rows beyond this many are not read or written
   const RecordDesc* rowRecord = nullptr;  // record lists
   void* (*newRows)(size_t) = nullptr;     // record lists: value-initialised rows
   void (*deleteRows)(void*) = nullptr;
 
   // Carried in an attribute of the record's element (lists are carried in child rows).
-  constexpr bool IsAttribute() const { return kind != Kind::kIdList && kind != Kind::kRecordList; }
+  constexpr bool IsList() const { return kind == Kind::kIdList || kind == Kind::kRecordList; }
+  constexpr bool IsAttribute() const { return !IsList() && in == nullptr; }
+  constexpr bool IsNumber() const {
+    return kind == Kind::kInt || kind == Kind::kFlag || kind == Kind::kUInt16 || kind == Kind::kByte ||
+           kind == Kind::kInt16 || kind == Kind::kInt64;
+  }
 
   constexpr Field ReadOnly() const { Field f = *this; f.writable = false; return f; }
   constexpr Field WriteOnly() const { Field f = *this; f.readable = false; return f; }
@@ -156,6 +201,50 @@ struct Field {
   }
   // Lists: every child element of the list is a row, whatever its name.
   constexpr Field AnyRowName() const { Field f = *this; f.anyRowName = true; return f; }
+  // Lists: the rows are the first child element named `row` and every element after it.
+  constexpr Field LaterRowsAnyName() const { Field f = *this; f.laterRowsAnyName = true; return f; }
+  // Record lists: the rows stand in the child element `list` (always written, also when
+  // empty) instead of directly in the record's element.
+  constexpr Field InList(const char* list) const {
+    Require(kind == Kind::kRecordList, "only a record list is moved into a list element");
+    Field f = *this;
+    f.name = list;
+    return f;
+  }
+  // Attributes: carried by the first child element `child` of the record's element (a list
+  // element of the same record), written on it before its rows.
+  constexpr Field InChild(const char* child) const {
+    Require(!IsList(), "a list is not an attribute");
+    Field f = *this;
+    f.in = child;
+    return f;
+  }
+  // Attributes in a child: `value` when the child is there without the attribute.
+  constexpr Field AbsentInChild(int value) const {
+    Require(in != nullptr && IsNumber(), "only a number in a child has a value for its absence");
+    Field f = *this;
+    f.hasAbsent = true;
+    f.absent = value;
+    return f;
+  }
+  // Texts: the part of the text after its last "/" (the whole text without one) also goes
+  // into `member`, cut to `capacity` bytes (0: the array's size less one).
+  constexpr Field BaseNameInto(FieldRef member, size_t capacity = 0) const {
+    Require(kind == Kind::kText && member.storage == Storage::kChars, "a base name is a text's, into characters");
+    Require(capacity < member.size, "a base name's capacity leaves room for its terminator");
+    Field f = *this;
+    f.baseName = member;
+    f.baseNameCapacity = capacity ? capacity : member.size - 1;
+    return f;
+  }
+  // Attributes: written only while the count member `count` is not 0.
+  constexpr Field OnlyWith(FieldRef count) const {
+    Require(!IsList() && (count.storage == Storage::kInt32 || count.storage == Storage::kUInt32),
+            "an attribute is written with a count member");
+    Field f = *this;
+    f.writtenIf = count;
+    return f;
+  }
 };
 
 // A number of `kind` in a member stored as `storage`; `what` says why the build stopped.
@@ -180,6 +269,35 @@ constexpr Field UInt16(const char* name, FieldRef at) {
   return Number(name, at, Kind::kUInt16, Storage::kUInt16, "a 16-bit field needs a uint16 member");
 }
 
+constexpr Field Byte(const char* name, FieldRef at) {
+  return Number(name, at, Kind::kByte, Storage::kUInt8, "a byte field needs a byte member");
+}
+
+constexpr Field Int16(const char* name, FieldRef at) {
+  return Number(name, at, Kind::kInt16, Storage::kInt16, "a signed 16-bit field needs an int16 member");
+}
+
+constexpr Field Int64(const char* name, FieldRef at) {
+  return Number(name, at, Kind::kInt64, Storage::kInt64, "a 64-bit field needs an int64 member");
+}
+
+constexpr bool IsCount(const FieldRef& count) {
+  return count.storage == Storage::kInt32 || count.storage == Storage::kUInt32;
+}
+
+// A text the record owns: a new array of its length plus its terminator, its length in
+// `length`. Written as its first `length` bytes (up to a NUL among them).
+constexpr Field OwnedText(const char* name, FieldRef at, FieldRef length) {
+  Require(at.storage == Storage::kCharPointer, "an owned text needs a char pointer");
+  Require(IsCount(length), "an owned text's length needs a 32-bit member");
+  Field f;
+  f.name = name;
+  f.kind = Kind::kOwnedText;
+  f.at = at;
+  f.count = length;
+  return f;
+}
+
 // A text of at most `capacity` bytes; 0 means the array's size less one.
 constexpr Field Text(const char* name, FieldRef at, size_t capacity = 0) {
   Require(at.storage == Storage::kChars, "a text needs a character array");
@@ -198,7 +316,7 @@ constexpr Field Text(const char* name, FieldRef at, size_t capacity = 0) {
 constexpr Field IdList(const char* list, const char* row, const char* rowAttribute, FieldRef ids,
                        FieldRef count) {
   Require(ids.storage == Storage::kIntArray, "an id list needs an int32 pointer");
-  Require(count.storage == Storage::kInt32, "a list's count needs an int32 member");
+  Require(IsCount(count), "a list's count needs a 32-bit member");
   Field f;
   f.name = list;
   f.kind = Kind::kIdList;
@@ -206,6 +324,17 @@ constexpr Field IdList(const char* list, const char* row, const char* rowAttribu
   f.count = count;
   f.row = row;
   f.rowAttribute = rowAttribute;
+  return f;
+}
+
+// A second column of the rows of the id list `list`/`row`: read like an id list (one
+// entry per row, 0 where the row lacks `rowAttribute`), written as `rowAttribute` of each
+// row of that list with value(record, row).
+constexpr Field IdColumn(const char* list, const char* row, const char* rowAttribute, FieldRef ids, FieldRef count,
+                         int (*value)(const void* record, int row)) {
+  Field f = IdList(list, row, rowAttribute, ids, count);
+  f.column = true;
+  f.columnValue = value;
   return f;
 }
 
@@ -251,7 +380,7 @@ template <class Row>
 constexpr Field RecordList(const char* row, const RecordDesc& rowRecord, FieldRef rows,
                            FieldRef count) {
   Require(rows.storage == Storage::kRecordArray, "a record list needs a pointer to records");
-  Require(count.storage == Storage::kInt32, "a list's count needs an int32 member");
+  Require(IsCount(count), "a list's count needs a 32-bit member");
   Field f;
   f.kind = Kind::kRecordList;
   f.at = rows;
@@ -269,6 +398,10 @@ constexpr Field RecordList(const char* row, const RecordDesc& rowRecord, FieldRe
 void InitRecord(const RecordDesc& desc, void* record);
 // Frees the record's lists, wipes its secrets, then makes it a new record.
 void FreeRecord(const RecordDesc& desc, void* record);
+// Makes `to` a copy of `from` that owns copies of everything `from` points to (its lists
+// of their counts, its owned texts of their lengths); what `to` owned is freed first.
+// Nothing happens when both are one record.
+void CopyRecord(const RecordDesc& desc, void* to, const void* from);
 // Reads the readable fields from `element` (nothing for null).
 void ReadRecord(const RecordDesc& desc, const TiXmlElement* element, void* record);
 // Sets the writable fields on `element`, attributes and child rows in table order.

@@ -13,6 +13,8 @@
 #include "managers/call_strategy_mgr.h"
 #include "managers/captrue_manage.h"
 #include "managers/region_manage.h"
+#include "managers/scheme_manage.h"
+#include "managers/task_manage.h"
 #include "managers/switch_power_manage.h"
 #include "managers/terminal_manage.h"
 #include "managers/terminal_maps_view_mgr.h"
@@ -37,8 +39,19 @@ TEST(ManagerTable, BuiltManagersHoldTheirPositionsAndTheOthersStayEmpty) {
   EXPECT_NE(table.Get<VQUserManage>(kUserManage), nullptr);
   EXPECT_NE(table.Get<YVTerminalMapsViewMgr>(kTerminalMapsViewMgr), nullptr);
   EXPECT_NE(table.Get<YVCallStrategyMgr>(kCallStrategyMgr), nullptr);
-  const std::set<int> built = {kTerminalManage, kCaptrueManage, kRegionManage, kSwitchPowerManage,
-                               kUserManage, kTerminalMapsViewMgr, kCallStrategyMgr};
+  std::set<int> built = {kTerminalManage, kCaptrueManage, kRegionManage, kSwitchPowerManage,
+                         kUserManage, kTerminalMapsViewMgr, kCallStrategyMgr};
+  // Tasks and schemes.
+  EXPECT_NE(table.Get<VQPlayTaskManage>(kPlayTaskManage), nullptr);
+  EXPECT_NE(table.Get<VQAmpTaskManage>(kAmpTaskManage), nullptr);
+  EXPECT_NE(table.Get<VQPowerTaskManage>(kPowerTaskManage), nullptr);
+  EXPECT_NE(table.Get<VQTouchPlayTaskManage>(kTouchPlayTaskManage), nullptr);
+  EXPECT_NE(table.Get<VQTouchAmpTaskManage>(kTouchAmpTaskManage), nullptr);
+  EXPECT_NE(table.Get<VQTouchPowerTaskManage>(kTouchPowerTaskManage), nullptr);
+  EXPECT_NE(table.Get<VQQuickTaskManage>(kQuickTaskManage), nullptr);
+  EXPECT_NE(table.Get<VQSchemeManage>(kSchemeManage), nullptr);
+  built.insert({kPlayTaskManage, kAmpTaskManage, kPowerTaskManage, kTouchPlayTaskManage, kTouchAmpTaskManage,
+                kTouchPowerTaskManage, kQuickTaskManage, kSchemeManage});
   for (int i = 0; i < kManagerCount; ++i) {
     EXPECT_EQ(table.At(i) != nullptr, built.count(i) == 1) << i;
     EXPECT_EQ(DefaultManagerFactories()[i] != nullptr, built.count(i) == 1) << i;
@@ -130,6 +143,8 @@ TEST(ManagerRoutes, TheDefaultTableTakesEachPushAndDeletionByItsManager) {
       {kVQMsgSwitchPowerList, {kSwitchPowerManage}}, {kVQMsgUserList, {kUserManage}},
       {kVQMsgUser, {kUserManage}},                 {kVQMsgMapsItem, {kTerminalMapsViewMgr}},
       {kVQMsgNone, {kCallStrategyMgr}},
+      // Tasks and schemes.
+      {kVQMsgScheme, {kSchemeManage}}, {kVQMsgAmpScheme, {kSchemeManage}}, {kVQMsgPowerScheme, {kSchemeManage}},
   };
   for (int root = -1; root <= kVQMsgNone + 1; ++root) {
     const auto expected = byRoot.find(root);
@@ -140,6 +155,10 @@ TEST(ManagerRoutes, TheDefaultTableTakesEachPushAndDeletionByItsManager) {
       {"01", {kTerminalManage}}, {"CAP", {kCaptrueManage}},   {"BroadcastRegions", {kRegionManage}},
       {"SW", {kSwitchPowerManage}}, {"User", {kUserManage}}, {"", {kTerminalMapsViewMgr}},
       {"CallStrategys", {kCallStrategyMgr}}, {"Cap", {}},     {"01 ", {}},
+      // Tasks and schemes.
+      {"Task", {kPlayTaskManage}}, {"AmpTask", {kAmpTaskManage}}, {"PowerTask", {kPowerTaskManage, kTouchPowerTaskManage}},
+      {"TouchSvrPlayTask", {kTouchPlayTaskManage}}, {"TouchSvrAmpTaskList", {kTouchAmpTaskManage}},
+      {"QuickTask", {kQuickTaskManage}}, {"SchemeData", {kSchemeManage}}, {"TaskList", {}},
   };
   for (const auto& [tag, positions] : byTag) EXPECT_EQ(DeletionTakers(table, tag), positions) << "tag " << tag;
 }

@@ -1,0 +1,150 @@
+// The base of the task managers: the server's tasks of one kind (play, amplifier, power,
+// quick and the touch-panel ones), their requests, and how their replies, pushes and
+// deletions reach the host.
+//
+// A task manager differs from another only by its row (VQTaskRow): its kind, request
+// codes, Data names, element names and the roots it recognises; task_manage.h holds the
+// rows. Everything else is here.
+//
+// Replies call back by fixed codes, the same for every task manager (the play task's and
+// the client task's): list 11 and 167, one task 12, added 13, run 14 and 168, end 15 and
+// 169, set 18 and 170; the replies of the other kinds signal the reply slot only. A SET
+// push whose Data is the task Data name goes to the set callback, a DELETE whose Type is
+// that name to the deleted callback.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "managercenter.h"
+#include "managers/record_manage.h"
+#include "managers/task_record.h"
+#include "net/command_request.h"
+
+// What Notify tells the host.
+enum VQTaskNotifyKind : int {
+  kTaskList = 0,
+  kTaskOne = 1,
+  kTaskSecondList = 2,
+  kTaskDeleted = 3,
+  kTaskRun = 4,
+  kTaskEnd = 5,
+  kTaskSet = 6,
+  kTaskAdded = 7,
+};
+
+// The request codes of a task manager; -1 for a request it does not have.
+struct VQTaskCodes {
+  int list;
+  int one;
+  int add;
+  int run;
+  int end;
+  int pause;
+  int play;
+  int update;  // also the terminal request
+  int remove;
+};
+
+// The codes of a kind whose requests run from `first` without pause and play.
+constexpr VQTaskCodes SevenTaskCodes(int first) {
+  return {first, first + 1, first + 2, first + 3, first + 4, -1, -1, first + 5, first + 6};
+}
+
+// One task manager's row: what tells it from the others.
+struct VQTaskRow {
+  int kind;  // written into a task's type by the add and update requests
+  VQTaskCodes codes;
+  const char* listData;
+  const char* taskData;  // also the tag of its DELETE pushes and the Data of its SET pushes
+  const char* terminalData;
+  const char* listElement;
+  const xml::RecordDesc* task;  // the task element
+  int listRoot;                 // VQMsgCheckType of the list element
+  int taskRoot;
+  int deleteRoot;
+};
+
+class VQTaskBaseManage : public VQRecordManage<QWLTask, VQTaskListCallback, VQTaskCallback> {
+ public:
+  // Each non-null callback replaces the stored one; null keeps it.
+  void SetCallbacks(VQTaskListCallback list, VQDeletedItemCallback deleted, VQTaskResultCallback run,
+                    VQTaskResultCallback end, VQTaskCallback set, VQTaskCallback added, VQTaskCallback one,
+                    VQTaskListCallback secondList);
+
+  const VQTaskRow& Row() const { return row_; }
+
+  // The requests. Those with a body give an empty text for a null task. The add request
+  // sets the host's task's type to the kind, its id and exe to 0 and a pn of 0 to 1; the
+  // update request sets type and pn alike; the terminal request changes nothing.
+  std::string BuildGetTaskListRequest(int cseq) const;
+  std::string BuildGetTaskRequest(int cseq) const;  // carries no id
+  std::string BuildAddTaskRequest(QWLTask* task, int cseq) const;
+  std::string BuildRunTaskRequest(int id, int cseq) const;
+  std::string BuildEndTaskRequest(int id, int cseq) const;
+  std::string BuildPauseTaskRequest(int id, int cseq) const;
+  std::string BuildPlayTaskRequest(int id, int cseq) const;
+  std::string BuildUpdateTaskRequest(QWLTask* task, int cseq) const;
+  std::string BuildSetTaskTerminalRequest(const QWLTask* task, int cseq) const;
+  std::string BuildDeleteTaskRequest(int id, int cseq) const;
+  // The body of the add, update and terminal requests; empty for a null task.
+  std::string BuildTaskBody(const QWLTask* task) const;
+
+  // The id of the task that the reply to the last add or update carried, 0 when it
+  // carried none: what the centre writes into the host's task once that request returned
+  // 0. Pushes never change it.
+  int GetRepliedTaskId() const { return repliedTaskId_.load(); }
+  // The scalar members of the last single task read from a reply or a push (its arrays
+  // null); a new task before any.
+  QWLTask GetLastTask() const;
+
+  // Maps an owned code to its notification and calls Notify(kind, ok); false for any other
+  // code (for the play task's pause and play too).
+  virtual bool OnTaskResult(int code, bool ok);
+  // Nothing when ok is false; otherwise tells the host what `kind` says, signals the reply
+  // slot and gives true. The lists it tells are empty (null, 0); the single tasks are the
+  // last task.
+  bool Notify(VQTaskNotifyKind kind, bool ok);
+  // Whether `code` lies in this manager's range of codes.
+  bool IsMyMessage(int code) const;
+  // Whether the body's root is this manager's single task, task list or deletion.
+  bool IsTaskMessage(const VQReceived& body) const { return body.root == row_.taskRoot; }
+  bool IsTaskListMessage(const VQReceived& body) const { return body.root == row_.listRoot; }
+  bool IsDeleteTaskMessage(const VQReceived& body) const { return body.root == row_.deleteRoot; }
+
+  // The list element's tasks (every child element), in document order.
+  xml::RecordArray<QWLTask> ParseTaskList(const TiXmlDocument& doc) const;
+  // The first top-level task element and every element after it, each read in turn into
+  // one new task (each replacing the one before), the last task updated after each; null
+  // without a task element.
+  std::unique_ptr<xml::OwnedRecord<QWLTask>> ParseTask(const TiXmlDocument& doc);
+
+  void OnResponse(int code, const VQReceived& reply) override;
+  void OnPush(const VQReceived& push) override;
+  // The reply to a request of an owned code: no callback.
+  void OnError(int code) override { OnTaskResult(code, false); }
+
+ protected:
+  explicit VQTaskBaseManage(const VQTaskRow& row);
+
+ private:
+  // A request with the task's Data and Mission = id, or Mission and the operation's Data.
+  std::string BuildMissionRequest(void (VQCommandRequest::*start)(), int id, int cseq) const;
+  std::string BuildMissionOperation(const char* operation, int id, int cseq) const;
+  void KeepLastTask(const QWLTask& task);
+  void TellTask(VQCallbackSlot<VQTaskCallback>& slot, const QWLTask* task) const;
+  void TellLastTask(VQCallbackSlot<VQTaskCallback>& slot) const;
+
+  const VQTaskRow& row_;
+  VQCallbackSlot<VQTaskResultCallback> run_{nullptr};
+  VQCallbackSlot<VQTaskResultCallback> end_{nullptr};
+  VQCallbackSlot<VQTaskCallback> set_{nullptr};
+  VQCallbackSlot<VQTaskCallback> added_{nullptr};
+  VQCallbackSlot<VQTaskListCallback> secondList_{nullptr};
+  std::atomic<int> repliedTaskId_{0};
+  mutable std::mutex lastTaskMutex_;  // the last task is read by host threads
+  QWLTask lastTask_;
+};
