@@ -12,6 +12,10 @@
 #include "managers/terminal_manage.h"
 #include "managers/terminal_maps_view_mgr.h"
 #include "managers/user_manage.h"
+// Microphones, fire inputs and broadcasts.
+#include "managers/broadcast_manage.h"
+#include "managers/fire_manage.h"
+#include "managers/mic_manage.h"
 
 namespace {
 
@@ -30,10 +34,10 @@ template <class Manager>
 // &MakeWithCentre<ItsClass>), including its header above and checking its position below.
 const VQManagerFactories kFactories = {
     /* kTerminalManage        VQTerminalManage        */ &Make<VQTerminalManage>,
-    /* kMicManage             VQMicManage             */ nullptr,
+    /* kMicManage             VQMicManage             */ &Make<VQMicManage>,
     /* kCaptrueManage         VQCaptrueManage         */ &Make<VQCaptrueManage>,
-    /* kBroadcastManage       VQBroadcastManage       */ nullptr,
-    /* kFireManage            VQFireManage            */ nullptr,
+    /* kBroadcastManage       VQBroadcastManage       */ &Make<VQBroadcastManage>,
+    /* kFireManage            VQFireManage            */ &Make<VQFireManage>,
     /* kRegionManage          VQRegionManage          */ &Make<VQRegionManage>,
     /* kSwitchPowerManage     VQSwitchPowerManage     */ &Make<VQSwitchPowerManage>,
     /* kUserManage            VQUserManage            */ &Make<VQUserManage>,
@@ -74,6 +78,10 @@ static_assert(VQTouchAmpTaskManage::kTableIndex == kTouchAmpTaskManage, "touch a
 static_assert(VQTouchPowerTaskManage::kTableIndex == kTouchPowerTaskManage, "touch power task manager position");
 static_assert(VQQuickTaskManage::kTableIndex == kQuickTaskManage, "quick task manager position");
 static_assert(VQSchemeManage::kTableIndex == kSchemeManage, "scheme manager position");
+// Microphones, fire inputs and broadcasts.
+static_assert(VQMicManage::kTableIndex == kMicManage, "microphone manager position");
+static_assert(VQBroadcastManage::kTableIndex == kBroadcastManage, "broadcast manager position");
+static_assert(VQFireManage::kTableIndex == kFireManage, "fire manager position");
 
 std::atomic<const VQManagerFactories*> g_testFactories{nullptr};
 

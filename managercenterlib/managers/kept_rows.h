@@ -1,0 +1,52 @@
+// Lists read from XML rows of which only some are kept, for the records whose lists skip
+// rows (a region without a key or a name, an external without an id) and stop at a cap.
+//
+// A walk starts at the row element `first` and goes through every element after it,
+// whatever its name. The arrays are new[] arrays, value-initialised, and null when no row
+// is kept, so the record tables free them with the record.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include <tinyxml.h>
+
+#include "managers/record_xml.h"
+
+namespace xml {
+
+// The attribute `attribute` of every row that has it, at most `cap` of them.
+int32_t* ReadIdsOfRowsWith(const TiXmlElement* first, const char* attribute, int cap, int& count);
+
+// Each row read through `rowDesc` (a table of plain fields, owning nothing) and kept when
+// keep(element, row) is true, at most `cap` of them; the rows behind are not read.
+template <class Row, class Keep>
+Row* ReadKeptRows(const RecordDesc& rowDesc, const TiXmlElement* first, int cap, Keep keep, int& count) {
+  std::vector<Row> kept;
+  for (const TiXmlElement* e = first; e && static_cast<int>(kept.size()) < cap; e = e->NextSiblingElement()) {
+    Row row;
+    InitRecord(rowDesc, &row);
+    ReadRecord(rowDesc, e, &row);
+    if (keep(*e, row)) kept.push_back(row);
+  }
+  count = static_cast<int>(kept.size());
+  if (kept.empty()) return nullptr;
+  Row* rows = new Row[kept.size()]();
+  std::copy(kept.begin(), kept.end(), rows);
+  return rows;
+}
+
+// Calls read(element, record) for each of `records`, read from the child elements of
+// `list` in document order, with the element that record was read from: for what a
+// record's table does not read.
+template <class Record, class Read>
+void ReadRowExtras(RecordArray<Record>& records, const TiXmlNode* list, Read read) {
+  const TiXmlElement* element = FirstRow(list, nullptr);
+  for (Record& record : records) {
+    read(element, record);
+    element = NextRow(element, nullptr);
+  }
+}
+
+}  // namespace xml
