@@ -159,8 +159,11 @@ TEST(MicManageRequests, AClearedAlarmWithoutIdsAndAMicWithoutListsWriteEmptyText
 
 TEST(MicManageRequests, AnAlarmTextIsReadNoFurtherThanItsArray) {
   VQMicAlarm alarm;
-  std::memset(&alarm, 0, sizeof alarm);
-  std::memset(alarm.msg, 'x', sizeof alarm.msg);  // no terminator
+  std::memset(&alarm, 'x', sizeof alarm);  // no terminator in the text, nor behind it
+  alarm.micIds = nullptr;
+  alarm.micCount = 0;
+  alarm.termIds = nullptr;
+  alarm.termCount = 0;
   const std::string text = VQMicManage::BuildAlarmRequest(1, &alarm);
   EXPECT_NE(text.find("msg=\"" + std::string(sizeof alarm.msg, 'x') + "\""), std::string::npos);
 }
