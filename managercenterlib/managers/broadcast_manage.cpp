@@ -71,7 +71,6 @@ const TiXmlElement* FirstRowIn(const TiXmlElement* element, const char* list) {
 // The regions with an id other than 0, and the externals with an id, whatever the names
 // of their elements.
 void ReadBroadcastExtras(const TiXmlElement* element, VQBroadcast& broadcast) {
-  if (!element) return;
   int count = 0;
   broadcast.regions = xml::ReadKeptRows<VQMicMapRegion>(
       kRegionRecord, FirstRowIn(element, kRegionList), xml::kMaxRows,
@@ -105,25 +104,29 @@ std::string VQBroadcastManage::BuildBroadcastXml(const VQBroadcast* broadcast, b
 }
 
 void VQBroadcastManage::ParseBroadcastElement(const TiXmlElement* element, VQBroadcast& broadcast) {
-  xml::FreeRecord(kBroadcastRecord, &broadcast);
-  xml::ReadRecord(kBroadcastRecord, element, &broadcast);
-  ReadBroadcastExtras(element, broadcast);
+  xml::ReadRecordWithExtras(kBroadcastRecord, element, broadcast, &ReadBroadcastExtras);
 }
 
-bool VQBroadcastManage::ReadFirst(const TiXmlDocument& doc, Owned& broadcast) {
+bool VQBroadcastManage::ParseFirstBroadcast(const TiXmlDocument& doc, Owned& broadcast) {
   const TiXmlElement* first = xml::FirstRow(xml::TopLevel(doc, kListElement), nullptr);
   if (!first) return false;
   ParseBroadcastElement(first, broadcast.Get());
   return true;
 }
 
+bool VQBroadcastManage::IdGreaterThan(const VQBroadcast& a, const VQBroadcast& b) { return a.id > b.id; }
+
+xml::RecordArray<VQBroadcast> VQBroadcastManage::ParseBroadcastList(const TiXmlDocument& doc) {
+  xml::RecordArray<VQBroadcast> broadcasts =
+      xml::ReadRowsWithExtras<VQBroadcast>(kBroadcastRecord, xml::TopLevel(doc, kListElement), &ReadBroadcastExtras);
+  // The records own what they point to and move as their bytes.
+  std::stable_sort(broadcasts.begin(), broadcasts.end(), &IdGreaterThan);
+  return broadcasts;
+}
+
 void VQBroadcastManage::OnResponse(int code, const VQReceived& reply) {
   if (code == kListCode) {
-    xml::RecordArray<VQBroadcast> broadcasts = ReadList(reply.doc, kListElement);
-    xml::ReadRowExtras(broadcasts, xml::TopLevel(reply.doc, kListElement), &ReadBroadcastExtras);
-    // The records own what they point to and move as their bytes.
-    std::stable_sort(broadcasts.begin(), broadcasts.end(),
-                     [](const VQBroadcast& a, const VQBroadcast& b) { return a.id > b.id; });
+    xml::RecordArray<VQBroadcast> broadcasts = ParseBroadcastList(reply.doc);
     VQBroadcastListCallback list = GetListCallback();
     if (!list) return;
     const VQBroadcastList rows{broadcasts.data(), broadcasts.size()};
@@ -132,12 +135,12 @@ void VQBroadcastManage::OnResponse(int code, const VQReceived& reply) {
   }
   if (code == kOneCode || code == kUpdateCode) {
     Owned broadcast(kBroadcastRecord);
-    if (ReadFirst(reply.doc, broadcast)) TellOne(broadcast.Get());
+    if (ParseFirstBroadcast(reply.doc, broadcast)) TellOne(broadcast.Get());
   }
   ReplyArrived();
 }
 
 void VQBroadcastManage::OnPush(const VQReceived& push) {
   Owned broadcast(kBroadcastRecord);
-  if (ReadFirst(push.doc, broadcast)) TellRecord(broadcast.Get());
+  if (ParseFirstBroadcast(push.doc, broadcast)) TellRecord(broadcast.Get());
 }

@@ -38,6 +38,8 @@ class VQBroadcastManage : public VQOneAndPushedManage<VQBroadcast, VQBroadcastLi
 
   // Reads one "Broadcast" element into `broadcast` (made new first).
   static void ParseBroadcastElement(const TiXmlElement* element, VQBroadcast& broadcast);
+  // The order of the list: a before b when a's id is greater.
+  static bool IdGreaterThan(const VQBroadcast& a, const VQBroadcast& b);
 
   // The list, largest id first, to the list callback (null without a "BroadcastList"); the
   // first broadcast of the reply to a request of one or to an update to the one-record
@@ -47,7 +49,10 @@ class VQBroadcastManage : public VQOneAndPushedManage<VQBroadcast, VQBroadcastLi
   void OnPush(const VQReceived& push) override;
 
  private:
+  // The broadcasts of the top-level "BroadcastList", sorted stably by IdGreaterThan; an
+  // array never made without one.
+  static xml::RecordArray<VQBroadcast> ParseBroadcastList(const TiXmlDocument& doc);
   // Reads the first broadcast of the top-level "BroadcastList" into `broadcast`; false
   // when there is none.
-  static bool ReadFirst(const TiXmlDocument& doc, Owned& broadcast);
+  static bool ParseFirstBroadcast(const TiXmlDocument& doc, Owned& broadcast);
 };

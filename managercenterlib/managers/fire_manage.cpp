@@ -78,21 +78,17 @@ std::string VQFireManage::BuildUpdateRequest(int cseq, const VQFire* fire) {
 std::string VQFireManage::BuildFireXml(const VQFire* fire) { return xml::BuildRecordDocument(kFireRecord, fire); }
 
 void VQFireManage::ParseFire(const TiXmlElement* element, VQFire& fire) {
-  xml::FreeRecord(kFireRecord, &fire);
-  xml::ReadRecord(kFireRecord, element, &fire);
-  if (element) ReadFireExtras(element, fire);
+  xml::ReadRecordWithExtras(kFireRecord, element, fire, &ReadFireExtras);
 }
 
-xml::RecordArray<VQFire> VQFireManage::ReadFires(const TiXmlDocument& doc) const {
-  xml::RecordArray<VQFire> fires = ReadList(doc, kListElement);
-  xml::ReadRowExtras(fires, xml::TopLevel(doc, kListElement), &ReadFireExtras);
-  return fires;
+xml::RecordArray<VQFire> VQFireManage::ParseFireList(const TiXmlDocument& doc) {
+  return xml::ReadRowsWithExtras<VQFire>(kFireRecord, xml::TopLevel(doc, kListElement), &ReadFireExtras);
 }
 
 void VQFireManage::OnResponse(int code, const VQReceived& reply) {
   if (code == kListCode) {
     // An empty list still gives an array (of no records); a missing one gives none.
-    xml::RecordArray<VQFire> fires = ReadFires(reply.doc);
+    xml::RecordArray<VQFire> fires = ParseFireList(reply.doc);
     if (VQFireListCallback list = GetListCallback()) list(fires.data(), fires.size());
     return;
   }
@@ -101,5 +97,5 @@ void VQFireManage::OnResponse(int code, const VQReceived& reply) {
 }
 
 void VQFireManage::OnPush(const VQReceived& push) {
-  for (const VQFire& fire : ReadFires(push.doc)) TellRecord(fire);
+  for (const VQFire& fire : ParseFireList(push.doc)) TellRecord(fire);
 }

@@ -48,5 +48,5 @@ class VQFireManage : public VQOneAndPushedManage<VQFire, VQFireListCallback, VQF
 
  private:
   // The inputs of the top-level "FireList"; an array never made without one.
-  xml::RecordArray<VQFire> ReadFires(const TiXmlDocument& doc) const;
+  static xml::RecordArray<VQFire> ParseFireList(const TiXmlDocument& doc);
 };

@@ -37,16 +37,27 @@ Row* ReadKeptRows(const RecordDesc& rowDesc, const TiXmlElement* first, int cap,
   return rows;
 }
 
-// Calls read(element, record) for each of `records`, read from the child elements of
-// `list` in document order, with the element that record was read from: for what a
-// record's table does not read.
-template <class Record, class Read>
-void ReadRowExtras(RecordArray<Record>& records, const TiXmlNode* list, Read read) {
+// Records whose table leaves some of their members to the record's own reader
+// readExtras(element, record), which runs after the table has read the element.
+
+// Reads `element` into `record`, made new first.
+template <class Record, class ReadExtras>
+void ReadRecordWithExtras(const RecordDesc& desc, const TiXmlElement* element, Record& record, ReadExtras readExtras) {
+  FreeRecord(desc, &record);
+  ReadRecord(desc, element, &record);
+  if (element) readExtras(element, record);
+}
+
+// One record per child element of `list` (ReadRows); an array never made for a null `list`.
+template <class Record, class ReadExtras>
+RecordArray<Record> ReadRowsWithExtras(const RecordDesc& desc, const TiXmlNode* list, ReadExtras readExtras) {
+  RecordArray<Record> records = ReadRows<Record>(desc, list);
   const TiXmlElement* element = FirstRow(list, nullptr);
   for (Record& record : records) {
-    read(element, record);
+    readExtras(element, record);
     element = NextRow(element, nullptr);
   }
+  return records;
 }
 
 }  // namespace xml

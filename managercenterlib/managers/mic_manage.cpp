@@ -70,12 +70,9 @@ void ReadRegions(const TiXmlElement* element, VQMic& mic) {
 
 // What the table does not read: the terminal ids and the regions.
 void ReadMicExtras(const TiXmlElement* element, VQMic& mic) {
-  if (!element) return;
   if (const char* terms = element->Attribute("term")) VQMicManage::ParseTermList(terms, mic);
   ReadRegions(element, mic);
 }
-
-const TiXmlElement* FirstMic(const TiXmlDocument& doc) { return xml::FirstRow(xml::TopLevel(doc, kListElement), nullptr); }
 
 // The XML declaration followed by `element`, which the document takes, printed compactly.
 std::string Document(TiXmlElement* element) {
@@ -140,9 +137,7 @@ std::string VQMicManage::BuildMicXml(const VQMic* mic) {
 }
 
 void VQMicManage::ParseMic(const TiXmlElement* element, VQMic& mic) {
-  xml::FreeRecord(kMicRecord, &mic);
-  xml::ReadRecord(kMicRecord, element, &mic);
-  ReadMicExtras(element, mic);
+  xml::ReadRecordWithExtras(kMicRecord, element, mic, &ReadMicExtras);
 }
 
 void VQMicManage::ParseTermList(const char* text, VQMic& mic) {
@@ -162,29 +157,31 @@ void VQMicManage::ParseTermList(const char* text, VQMic& mic) {
   std::copy(ids.begin(), ids.end(), mic.terms);
 }
 
-xml::RecordArray<VQMic> VQMicManage::ReadMics(const TiXmlDocument& doc) const {
-  xml::RecordArray<VQMic> mics = ReadList(doc, kListElement);
-  xml::ReadRowExtras(mics, xml::TopLevel(doc, kListElement), &ReadMicExtras);
-  return mics;
+xml::RecordArray<VQMic> VQMicManage::ParseMicList(const TiXmlDocument& doc) {
+  return xml::ReadRowsWithExtras<VQMic>(kMicRecord, xml::TopLevel(doc, kListElement), &ReadMicExtras);
+}
+
+bool VQMicManage::ParseFirstMic(const TiXmlDocument& doc, Owned& mic) {
+  const TiXmlElement* first = xml::FirstRow(xml::TopLevel(doc, kListElement), nullptr);
+  if (!first) return false;
+  ParseMic(first, mic.Get());
+  return true;
 }
 
 void VQMicManage::OnResponse(int code, const VQReceived& reply) {
   if (code == kListCode) {
     // An empty list still gives an array (of no records); a missing one gives none.
-    xml::RecordArray<VQMic> mics = ReadMics(reply.doc);
+    xml::RecordArray<VQMic> mics = ParseMicList(reply.doc);
     if (VQMicListCallback list = GetListCallback()) list(mics.data(), mics.size());
     return;
   }
   if (code == kOneCode) {
-    if (const TiXmlElement* first = FirstMic(reply.doc)) {
-      Owned mic(kMicRecord);
-      ParseMic(first, mic.Get());
-      TellOne(mic.Get());
-    }
+    Owned mic(kMicRecord);
+    if (ParseFirstMic(reply.doc, mic)) TellOne(mic.Get());
   }
   ReplyArrived();
 }
 
 void VQMicManage::OnPush(const VQReceived& push) {
-  for (const VQMic& mic : ReadMics(push.doc)) TellRecord(mic);
+  for (const VQMic& mic : ParseMicList(push.doc)) TellRecord(mic);
 }

@@ -53,5 +53,8 @@ class VQMicManage : public VQOneAndPushedManage<VQMic, VQMicListCallback, VQMicC
 
  private:
   // The microphones of the top-level "MicList"; an array never made without one.
-  xml::RecordArray<VQMic> ReadMics(const TiXmlDocument& doc) const;
+  static xml::RecordArray<VQMic> ParseMicList(const TiXmlDocument& doc);
+  // Reads the first microphone of the top-level "MicList" into `mic`; false when there is
+  // none.
+  static bool ParseFirstMic(const TiXmlDocument& doc, Owned& mic);
 };
