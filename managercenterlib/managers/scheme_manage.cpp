@@ -1,5 +1,7 @@
 #include "managers/scheme_manage.h"
 
+#include <vector>
+
 #include "managers/msg_check.h"
 #include "net/command_request.h"
 

@@ -13,7 +13,6 @@
 
 #include <atomic>
 #include <string>
-#include <vector>
 
 #include "managercenter.h"
 #include "managers/record_manage.h"

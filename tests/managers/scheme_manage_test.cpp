@@ -1,0 +1,196 @@
+#include "managers/scheme_manage.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "peer/qwl_wire.h"
+#include "support/callback_log.h"
+#include "support/centre_fanout.h"
+
+namespace {
+
+using qwlpeer::XmlBody;
+using Log = CallbackLog<VQScheme>;
+
+VQScheme MakeScheme(int id, const char* name, int status) {
+  VQScheme s;
+  std::memset(&s, 0, sizeof s);
+  s.Id = id;
+  std::strcpy(s.SchemeName, name);
+  std::strcpy(s.SchemeRemark, "r&d");
+  s.Status = status;
+  s.level = 3;
+  s.type = 9;
+  s.spare = 7;
+  return s;
+}
+
+std::string WithBody(const std::string& head, const std::string& body) {
+  return head + "ContextLength: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+TEST(SchemeManageRequests, EveryRequestOfEveryKind) {
+  struct Kind {
+    VQSchemeType kind;
+    std::string listData;
+    std::string single;
+  };
+  const Kind kinds[] = {{kScheme, "SchemeListData", "SchemeData"},
+                        {kAmpScheme, "AmpSchemeListData", "AmpSchemeData"},
+                        {kPowerScheme, "PowerSchemeListData", "PowerSchemeData"}};
+  VQSchemeManage m;
+  for (const Kind& k : kinds) {
+    SCOPED_TRACE(k.single);
+    const std::string type = std::to_string(k.kind);
+    EXPECT_EQ(VQSchemeManage::BuildGetListRequest(1, k.kind), "GET QWL/1.0\r\nCSeq: 1\r\nData: " + k.listData + "\r\n\r\n");
+
+    VQScheme added = MakeScheme(4, "evening", 0);
+    const std::string addedBody = XmlBody("<" + k.single + R"( Id="4" SchemeName="evening" Status="1" SchemeRemark="r&amp;d" level="3" type=")" +
+                                          type + R"(" />)");
+    EXPECT_EQ(VQSchemeManage::BuildAddRequest(7, &added, k.kind),
+              WithBody("ADD QWL/1.0\r\nData: " + k.single + "\r\nCSeq: 7\r\n", addedBody));
+    EXPECT_EQ(added.Status, 1);
+    EXPECT_EQ(added.type, k.kind);
+    EXPECT_EQ(added.spare, 0);
+
+    const std::string updateHead = "SET QWL/1.0\r\nCSeq: 8\r\nData: " + k.single + "\r\n";
+    EXPECT_EQ(VQSchemeManage::BuildUpdateRequest(8, &added, k.kind), WithBody(updateHead, addedBody));
+    const std::string toggled = XmlBody("<" + k.single + R"( Id="4" SchemeName="evening" Status="0" SchemeRemark="r&amp;d" level="3" type=")" +
+                                        type + R"(" />)");
+    EXPECT_EQ(VQSchemeManage::BuildToggleStatusRequest(8, &added, k.kind), WithBody(updateHead, toggled));
+    EXPECT_EQ(added.Status, 0);
+    added.Status = 5;
+    VQSchemeManage::BuildToggleStatusRequest(8, &added, k.kind);
+    EXPECT_EQ(added.Status, 0);
+    VQSchemeManage::BuildToggleStatusRequest(8, &added, k.kind);
+    EXPECT_EQ(added.Status, 1);
+
+    EXPECT_EQ(m.BuildDeleteRequest(9, &added, k.kind), "DELETE QWL/1.0\r\nCSeq: 9\r\nData: " + k.single + "\r\nId: 4\r\n\r\n");
+    EXPECT_EQ(VQSchemeManage::BuildAddRequest(7, nullptr, k.kind), "");
+    EXPECT_EQ(VQSchemeManage::BuildUpdateRequest(7, nullptr, k.kind), "");
+    EXPECT_EQ(m.BuildDeleteRequest(7, nullptr, k.kind), "");
+    EXPECT_EQ(VQSchemeManage::BuildToggleStatusRequest(7, nullptr, k.kind), "");
+  }
+  VQScheme s = MakeScheme(1, "x", 0);
+  EXPECT_EQ(VQSchemeManage::BuildGetListRequest(1, static_cast<VQSchemeType>(3)), "");
+  EXPECT_EQ(VQSchemeManage::BuildAddRequest(1, &s, static_cast<VQSchemeType>(-1)), "");
+  EXPECT_EQ(s.Status, 0);  // nothing changes for a kind outside the three
+}
+
+TEST(SchemeManageRequests, CodesOfTheKinds) {
+  VQSchemeManage m;
+  EXPECT_EQ(VQSchemeManage::CodeOf(kScheme, VQSchemeManage::kList), 76);
+  EXPECT_EQ(VQSchemeManage::CodeOf(kAmpScheme, VQSchemeManage::kAdd), 81);
+  EXPECT_EQ(VQSchemeManage::CodeOf(kPowerScheme, VQSchemeManage::kDelete), 87);
+  std::vector<int> owned;
+  for (int code = 76; code <= 87; ++code) owned.push_back(code);
+  EXPECT_EQ(m.OwnedCodes(), owned);
+}
+
+class SchemeManageThreads : public CentreManagerTest<VQSchemeManage> {
+ protected:
+  void SetUp() override {
+    CentreManagerTest::SetUp();
+    Log::Reset();
+    manager_.SetCallbacks(&Log::List, nullptr, &Log::One, &Log::Deleted);
+  }
+};
+
+TEST_F(SchemeManageThreads, ListRepliesReadTheSchemeListOnly) {
+  fanout_.Reply(76, true,
+                XmlBody(R"(<SchemeList><Scheme Id="1" SchemeName=")" + std::string(200, 'n') +
+                        R"(" Status="2" level="4" type="0" SchemeRemark="a" /><Other Id="2" /></SchemeList>)"));
+  fanout_.Reply(76, true, XmlBody("<SchemeList />"));
+  fanout_.Reply(80, true, XmlBody(R"(<AmpSchemeList><AmpScheme Id="3" /></AmpSchemeList>)"));
+  ASSERT_EQ(Log::lists.size(), 2u);
+  const auto& rows = Log::lists[0].records;
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].Id, 1);
+  EXPECT_EQ(std::string(rows[0].SchemeName), std::string(127, 'n'));
+  EXPECT_EQ(rows[0].Status, 2);
+  EXPECT_EQ(rows[0].level, 4);
+  EXPECT_EQ(std::string(rows[0].SchemeRemark), "a");
+  EXPECT_EQ(rows[1].Id, 2);
+  EXPECT_TRUE(Log::lists[1].nullArray);
+  EXPECT_TRUE(Log::lists[1].records.empty());
+  EXPECT_TRUE(Log::ones.empty());
+}
+
+TEST_F(SchemeManageThreads, AddUpdateAndDeleteRepliesOfThePlainKindCallBack) {
+  EXPECT_EQ(fanout_.Reply(77, true, XmlBody(R"(<Scheme Id="12" SchemeName="new" />)")), kSendOk);
+  EXPECT_EQ(manager_.GetLastSchemeId(), 12);
+  EXPECT_EQ(fanout_.Reply(81, true, XmlBody(R"(<AmpScheme Id="13" />)")), kSendOk);  // no callback
+  EXPECT_EQ(manager_.GetLastSchemeId(), 13);
+  EXPECT_EQ(fanout_.Reply(78, true, XmlBody(R"(<Scheme Id="14" level="2" />)")), kSendOk);
+  ASSERT_EQ(Log::ones.size(), 2u);
+  EXPECT_EQ(Log::ones[0].Id, 12);
+  EXPECT_EQ(std::string(Log::ones[0].SchemeName), "new");
+  EXPECT_EQ(Log::ones[1].Id, 14);
+  EXPECT_EQ(Log::ones[1].level, 2);
+
+  VQScheme doomed = MakeScheme(5, "old", 1);
+  EXPECT_FALSE(manager_.BuildDeleteRequest(1, &doomed, kScheme).empty());
+  EXPECT_EQ(fanout_.Reply(79, true), kSendOk);
+  EXPECT_EQ(fanout_.Reply(79, true, XmlBody(R"(<Scheme Id="6" />)")), kSendOk);  // the reply's scheme
+  EXPECT_EQ(fanout_.Reply(83, true), kSendOk);
+  EXPECT_EQ(Log::deleted, (std::vector<int>{5, 6}));
+  for (int code : {76, 77, 78, 79}) EXPECT_EQ(fanout_.Reply(code, false, XmlBody(R"(<Scheme Id="1" />)")), kSendErrorReply);
+  EXPECT_EQ(Log::ones.size() + Log::lists.size() + Log::deleted.size(), 4u);
+}
+
+TEST_F(SchemeManageThreads, AnAddWithoutASchemeWritesBackNoEarlierId) {
+  EXPECT_EQ(fanout_.Reply(77, true, XmlBody(R"(<Scheme Id="12" />)")), kSendOk);
+  VQScheme doomed = MakeScheme(5, "old", 1);
+  manager_.BuildDeleteRequest(1, &doomed, kScheme);
+  EXPECT_EQ(fanout_.Reply(79, true), kSendOk);
+  fanout_.PushData(XmlBody(R"(<Scheme Id="8" />)"));
+  EXPECT_EQ(manager_.GetLastSchemeId(), 12);  // neither the delete nor the push
+  EXPECT_EQ(fanout_.Reply(77, true), kSendOk);
+  EXPECT_EQ(manager_.GetLastSchemeId(), 0);
+  EXPECT_EQ(fanout_.Reply(78, true), kSendOk);
+  ASSERT_EQ(Log::ones.size(), 2u);  // the first add and the push; no stale scheme
+  EXPECT_EQ(Log::ones[1].Id, 8);
+}
+
+TEST_F(SchemeManageThreads, PushesOfEveryKindAndPlainDeletions) {
+  fanout_.PushData(XmlBody(R"(<PowerScheme Id="2" SchemeName="p" />)"));
+  fanout_.PushData(XmlBody(R"(<AmpScheme Id="3" />)"));
+  fanout_.PushData(XmlBody(R"(<SchemeList><Scheme Id="4" /></SchemeList>)"));
+  ASSERT_EQ(Log::ones.size(), 2u);
+  EXPECT_EQ(Log::ones[0].Id, 2);
+  EXPECT_EQ(std::string(Log::ones[0].SchemeName), "p");
+  EXPECT_EQ(Log::ones[0].type, 0);  // nothing left from an earlier scheme
+  EXPECT_EQ(Log::ones[1].Id, 3);
+  fanout_.Delete("SchemeData", 3);
+  fanout_.Delete("Scheme", 4);
+  EXPECT_EQ(Log::deleted, std::vector<int>{3});
+}
+
+// Host threads build deletes while the run thread reads replies and pushes: nothing of
+// the two is shared without synchronisation (run under ThreadSanitizer).
+TEST_F(SchemeManageThreads, ConcurrentDeletesAndPushes) {
+  std::atomic<bool> done{false};
+  std::thread host([&] {
+    VQScheme s = MakeScheme(1, "x", 1);
+    for (int i = 0; !done.load(); ++i) {
+      s.Id = i;
+      manager_.BuildDeleteRequest(i, &s, kScheme);
+      (void)manager_.GetLastSchemeId();
+    }
+  });
+  for (int i = 0; i < 5; ++i) {
+    fanout_.PushData(XmlBody(R"(<Scheme Id="2" />)"));
+    fanout_.Reply(79, true);
+    fanout_.Reply(77, true, XmlBody(R"(<Scheme Id="3" />)"));
+  }
+  done = true;
+  host.join();
+  EXPECT_EQ(manager_.GetLastSchemeId(), 3);
+  EXPECT_EQ(Log::deleted.size(), 5u);
+}
+
+}  // namespace
