@@ -1,7 +1,8 @@
-// Lists read from XML rows of which only some are kept, for the records whose lists skip
-// rows (a region without a key or a name, an external without an id) and stop at a cap.
+// What the record tables leave to a record's own reader: lists of which only some rows
+// are kept (a region without a key or a name, an external without an id), stopping at a
+// cap, and the step that runs such a reader after the table has read an element.
 //
-// A walk starts at the row element `first` and goes through every element after it,
+// A walk of kept rows starts at the row element `first` and goes through every element after it,
 // whatever its name. The arrays are new[] arrays, value-initialised, and null when no row
 // is kept, so the record tables free them with the record.
 #pragma once
