@@ -90,22 +90,46 @@ VQMicManage::VQMicManage() : VQOneAndPushedManage(kMicRecord) {
   SetTag(kTag);
 }
 
-std::string VQMicManage::BuildGetListRequest(int cseq) { return BuildGet(cseq, kListElement); }
+namespace {
 
-std::string VQMicManage::BuildGetByIdRequest(int cseq, int id) { return BuildGetById(cseq, "Mic", id); }
+thread_local int t_lastBuiltCode = 0;
+
+}  // namespace
+
+int VQMicManage::LastBuiltCode() { return t_lastBuiltCode; }
+
+std::string VQMicManage::BuildOkReply(int cseq) { return VQCommandRequest().BuildReplyOk(cseq); }
+
+std::string VQMicManage::BuildErrorReply(int cseq) { return VQCommandRequest().BuildReplyError(cseq); }
+
+std::string VQMicManage::BuildGetListRequest(int cseq) {
+  t_lastBuiltCode = kListCode;
+  return BuildGet(cseq, kListElement);
+}
+
+std::string VQMicManage::BuildGetByIdRequest(int cseq, int id) {
+  t_lastBuiltCode = kOneCode;
+  return BuildGetById(cseq, "Mic", id);
+}
 
 std::string VQMicManage::BuildRenameRequest(int cseq, int id, const char* name) {
+  t_lastBuiltCode = kRenameCode;
   return BuildSetName(cseq, kType, id, name);
 }
 
-std::string VQMicManage::BuildDeleteRequest(int cseq, int id) { return BuildDeleteByType(cseq, kType, id); }
+std::string VQMicManage::BuildDeleteRequest(int cseq, int id) {
+  t_lastBuiltCode = kDeleteCode;
+  return BuildDeleteByType(cseq, kType, id);
+}
 
 std::string VQMicManage::BuildUpdateRequest(int cseq, const VQMic* mic) {
+  t_lastBuiltCode = kUpdateCode;
   if (!mic) return {};
   return BuildSetById(cseq, "Mic", mic->head.id, BuildMicXml(mic));
 }
 
 std::string VQMicManage::BuildAlarmRequest(int cseq, const VQMicAlarm* alarm) {
+  t_lastBuiltCode = kUpdateCode;
   if (!alarm) return {};
   auto* element = new TiXmlElement("Alarm");
   element->SetAttribute("mic_id", JoinIds(alarm->micIds, alarm->micCount).c_str());
@@ -116,6 +140,7 @@ std::string VQMicManage::BuildAlarmRequest(int cseq, const VQMicAlarm* alarm) {
 }
 
 std::string VQMicManage::BuildMicBroadcastRequest(int cseq, int micId, const int32_t* termIds, int count) {
+  t_lastBuiltCode = kBroadcastCode;
   if (!termIds) return {};
   auto* element = new TiXmlElement("Braodcast");  // the server's spelling
   element->SetAttribute("term_id", JoinIds(termIds, count).c_str());
@@ -123,6 +148,7 @@ std::string VQMicManage::BuildMicBroadcastRequest(int cseq, int micId, const int
 }
 
 std::string VQMicManage::BuildMicCallRequest(int cseq, int micId, int calledId) {
+  t_lastBuiltCode = kCallCode;
   auto* element = new TiXmlElement("Call");
   element->SetAttribute("called_id", calledId);
   return BuildSetById(cseq, "MicCall", micId, Document(element));

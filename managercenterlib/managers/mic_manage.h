@@ -39,6 +39,15 @@ class VQMicManage : public VQOneAndPushedManage<VQMic, VQMicListCallback, VQMicC
   static std::string BuildMicCallRequest(int cseq, int micId, int calledId);
   static std::string BuildMicXml(const VQMic* mic);
 
+  // --- For maintainers; nothing in the library calls these ---
+  using VQOneAndPushedManage::ClearCallbacks;
+  // The request code of the last request built on the calling thread (0 before any):
+  // each builder notes its code, per thread, so that host threads never share it.
+  static int LastBuiltCode();
+  // "QWL/1.0 200 OK" and "QWL/1.0 400 Error" with `cseq`.
+  static std::string BuildOkReply(int cseq);
+  static std::string BuildErrorReply(int cseq);
+
   // Reads one "Mic" element into `mic` (made new first).
   static void ParseMic(const TiXmlElement* element, VQMic& mic);
   // The "term" text: ids split at "," (empty pieces skipped), each kept as its low 16 bits,

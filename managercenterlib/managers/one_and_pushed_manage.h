@@ -14,6 +14,11 @@ class VQOneAndPushedManage : public VQRecordManage<Record, ListCallback, RecordC
     VQRecordManage<Record, ListCallback, RecordCallback>::SetCallbacks(list, deleted, pushed);
     KeepUnlessNull(one_, one);
   }
+  // Forgets all four callbacks.
+  void ClearCallbacks() {
+    VQRecordManage<Record, ListCallback, RecordCallback>::ClearCallbacks();
+    one_.store(nullptr);
+  }
 
  protected:
   using VQRecordManage<Record, ListCallback, RecordCallback>::VQRecordManage;

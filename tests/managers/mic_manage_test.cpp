@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/callback_log.h"
@@ -343,6 +345,55 @@ TEST_F(MicManageThreads, EveryOwnedRequestIsAnswered) {
             kSendErrorReply);
   EXPECT_TRUE(Log::ones.empty());
   EXPECT_TRUE(Log::lists.empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MicManageMaintenance, EachBuilderNotesItsCodeOnItsOwnThreadAndStatusRepliesCarryTheCSeq) {
+  const int32_t ids[] = {1};
+  const VQMic mic = MakeMic();
+  const struct {
+    std::function<std::string()> build;
+    int code;
+  } cases[] = {
+      {[] { return VQMicManage::BuildGetListRequest(1); }, VQMicManage::kListCode},
+      {[] { return VQMicManage::BuildGetByIdRequest(1, 2); }, VQMicManage::kOneCode},
+      {[] { return VQMicManage::BuildRenameRequest(1, 2, "n"); }, VQMicManage::kRenameCode},
+      {[&] { return VQMicManage::BuildUpdateRequest(1, &mic); }, VQMicManage::kUpdateCode},
+      {[] { return VQMicManage::BuildDeleteRequest(1, 2); }, VQMicManage::kDeleteCode},
+      {[&] { return VQMicManage::BuildMicBroadcastRequest(1, 2, ids, 1); }, VQMicManage::kBroadcastCode},
+      {[] { return VQMicManage::BuildMicCallRequest(1, 2, 3); }, VQMicManage::kCallCode},
+  };
+  for (const auto& c : cases) {
+    c.build();
+    EXPECT_EQ(VQMicManage::LastBuiltCode(), c.code);
+  }
+  int elsewhere = -1;
+  std::thread([&] { elsewhere = VQMicManage::LastBuiltCode(); }).join();
+  EXPECT_EQ(elsewhere, 0) << "another thread built nothing";
+
+  EXPECT_EQ(VQMicManage::BuildOkReply(12), "QWL/1.0 200 OK\r\nCSeq: 12\r\n\r\n");
+  EXPECT_EQ(VQMicManage::BuildErrorReply(13), "QWL/1.0 400 Error\r\nCSeq: 13\r\n\r\n");
+}
+
+TEST_F(MicManageThreads, ClearedCallbacksHearNothing) {
+  manager_.ClearCallbacks();
+  fanout_.Reply(VQMicManage::kListCode, true, XmlBody(R"(<MicList><Mic id="1" /></MicList>)"));
+  fanout_.Reply(VQMicManage::kOneCode, true, XmlBody(R"(<MicList><Mic id="3" /></MicList>)"));
+  fanout_.PushData(XmlBody(R"(<MicList><Mic id="5" /></MicList>)"));
+  fanout_.Delete("MIC", 5);
+  EXPECT_TRUE(Log::lists.empty());
+  EXPECT_TRUE(Log::ones.empty());
+  EXPECT_TRUE(Pushed::ones.empty());
+  EXPECT_TRUE(Log::deleted.empty());
+  // Set again, they hear the same messages.
+  manager_.SetCallbacks(&Log::List, &Log::One, &Log::Deleted, &Pushed::One);
+  fanout_.Reply(VQMicManage::kListCode, true, XmlBody(R"(<MicList><Mic id="1" /></MicList>)"));
+  fanout_.Delete("MIC", 5);
+  EXPECT_EQ(Log::lists.size(), 1u);
+  EXPECT_EQ(Log::deleted, std::vector<int>{5});
 }
 
 }  // namespace
