@@ -15,6 +15,7 @@
 #include <string>
 
 #include "center/manager_table.h"
+#include "managers/task_record.h"
 #include "managers/terminal_group_manage.h"
 #include "managers/user_record.h"
 #include "net/login_handle.h"
@@ -135,6 +136,10 @@ class VQManageCenter : public VQNetManage {
 
   // The table, for the request methods and callback setters that reach the managers.
   const VQManagerTable& Managers() const { return managers_; }
+  // The task-parameter record, which keeps the task record's defaults.
+  const QWLTask& TaskParameter() const { return taskParameter_.Get(); }
+  // The terminal group manager, which only request methods reach.
+  VQTerminalGroupManage& TerminalGroups() { return terminalGroups_; }
   VQNetState* CurrentHandler() const { return current_; }
   VQInitNetHandle* InitHandler() const { return init_.get(); }
   VQLoginHandle* LoginHandler() const { return login_.get(); }
@@ -147,6 +152,8 @@ class VQManageCenter : public VQNetManage {
   // The current handler as a receiver of replies, null when it receives none.
   VQBaseMgr* CurrentReceiver() const;
 
+  // Made with the task record's defaults; nothing reads or writes it afterwards.
+  xml::OwnedRecord<QWLTask> taskParameter_{tasks::kTaskRecord};
   VQManagerTable managers_;
   VQTerminalGroupManage terminalGroups_;  // outside the table: no reply is routed to it
   std::unique_ptr<VQInitNetHandle> init_;
