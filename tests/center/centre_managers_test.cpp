@@ -70,8 +70,7 @@ class CentreDispatchThreads : public ::testing::Test {
     ASSERT_NE(h_, nullptr);
     ManagerLog().Clear();
     ASSERT_EQ(runSystem(h_), 0);
-    ASSERT_TRUE(peer_.WaitForConnections(1, 5000));
-    clock_.Advance(1);
+    ASSERT_TRUE(peer_.WaitForConnections(1, 5000));  // the clock stands still: no heartbeat
     ASSERT_TRUE(WaitFor([&] { return getSystemStauts(h_) == 2; }));
     ASSERT_TRUE(WaitFor([] { return !ManagerLog().Matching(std::to_string(kLoginCodeOwner) + " response").empty(); }));
     loginEvents_ = LoggedUpToTheBarrier();

@@ -102,7 +102,7 @@ void RunRound(FakeClock& clock, HostStops hostStops) {
     return;
   }
 
-  // Once both have connected (their login timers started), the first LOGIN goes out.
+  // Both connect and log in at once; a second later their first heartbeats are due.
   const bool connected = framePeer.WaitForConnections(1, 5000) && silentPeer.WaitForConnections(1, 5000);
   clock.Advance(1);
   const bool online =
