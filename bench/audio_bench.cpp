@@ -1,10 +1,13 @@
-// Speed of the audio core: IMA ADPCM encode and decode in samples per second (with
-// sox decoding the same blocks beside them), and the frame walk of a one-hour MP3
-// file in frames per second. Prints figures; passes or fails nothing.
-#include <algorithm>
+// Speed of the audio core beside what a user would otherwise use, in the same run:
+// - the walk of a one-hour MP3 file (its info, its frame walk, the source's Open and
+//   every frame read) against a plain read loop over the same file;
+// - IMA ADPCM, file to file, against the sox command encoding and decoding the same
+//   samples; plus the in-memory coder rates.
+// Prints figures and ratios; passes or fails nothing.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -14,28 +17,19 @@
 #include "audio/ima_adpcm.h"
 #include "audio/mpa_frame_walker.h"
 #include "audio/qwl_file_source.h"
-#include "platform/clock.h"
+#include "paired_runs.h"
+#include "platform/file_read.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kBlocks = 20000;  // 10.1 M samples, 631 s at 16 kHz
-constexpr int kRuns = 5;
+constexpr int kBlocks = 20000;       // 10.1 M samples, 631 s at 16 kHz
+constexpr int kRuns = 7;
 constexpr int kHourFrames = 137816;  // 3,600 s of 26,122 us frames
+constexpr size_t kReadChunk = 256 * 1024;
 
-double Seconds(int64_t us) { return static_cast<double>(us) / 1e6; }
-
-template <typename F>
-double BestSeconds(F&& f) {
-  double best = 1e30;
-  for (int i = 0; i < kRuns; ++i) {
-    const int64_t t0 = platform::MonotonicUs();
-    f();
-    best = std::min(best, Seconds(platform::MonotonicUs() - t0));
-  }
-  return best;
-}
+volatile int64_t g_sink = 0;
 
 void PutLe(std::string& s, uint32_t v, int bytes) {
   for (int i = 0; i < bytes; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
@@ -45,17 +39,45 @@ void WriteFile(const fs::path& p, const std::string& bytes) {
   std::ofstream(p, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-std::string ImaWav(const std::vector<ImaAdpcmBlock>& blocks) {
-  const uint32_t data = static_cast<uint32_t>(blocks.size() * 256);
+std::string ReadWholeFile(const fs::path& p) {
+  std::string bytes;
+  if (std::FILE* f = std::fopen(p.c_str(), "rb")) {
+    std::fseek(f, 0, SEEK_END);
+    bytes.resize(static_cast<size_t>(std::ftell(f)));
+    std::fseek(f, 0, SEEK_SET);
+    if (std::fread(&bytes[0], 1, bytes.size(), f) != bytes.size()) bytes.clear();
+    std::fclose(f);
+  }
+  return bytes;
+}
+
+void WriteWholeFile(const fs::path& p, const void* data, size_t n) {
+  if (std::FILE* f = std::fopen(p.c_str(), "wb")) {
+    std::fwrite(data, 1, n, f);
+    std::fclose(f);
+  }
+}
+
+std::string PcmWavHeader(uint32_t samples) {
+  std::string b = "RIFF";
+  PutLe(b, 36 + samples * 2, 4);
+  b += "WAVEfmt ";
+  PutLe(b, 16, 4), PutLe(b, 1, 2), PutLe(b, 1, 2), PutLe(b, 16000, 4), PutLe(b, 32000, 4);
+  PutLe(b, 2, 2), PutLe(b, 16, 2);
+  b += "data", PutLe(b, samples * 2, 4);
+  return b;  // 44 bytes
+}
+
+std::string ImaWavHeader(size_t blocks) {
+  const uint32_t data = static_cast<uint32_t>(blocks * 256);
   std::string b = "RIFF";
   PutLe(b, 4 + 28 + 12 + 8 + data, 4);
   b += "WAVEfmt ";
   PutLe(b, 20, 4), PutLe(b, 0x11, 2), PutLe(b, 1, 2), PutLe(b, 16000, 4), PutLe(b, 16000 * 256 / 505, 4);
   PutLe(b, 256, 2), PutLe(b, 4, 2), PutLe(b, 2, 2), PutLe(b, 505, 2);
-  b += "fact", PutLe(b, 4, 4), PutLe(b, static_cast<uint32_t>(blocks.size() * 505), 4);
+  b += "fact", PutLe(b, 4, 4), PutLe(b, static_cast<uint32_t>(blocks * 505), 4);
   b += "data", PutLe(b, data, 4);
-  for (const ImaAdpcmBlock& k : blocks) b.append(reinterpret_cast<const char*>(k.bytes), 256);
-  return b;
+  return b;  // 60 bytes
 }
 
 // One hour of 128 kbit/s 44.1 kHz frames (417 and 418 bytes as an encoder pads them)
@@ -79,13 +101,64 @@ std::string HourOfMp3() {
   return b;
 }
 
-}  // namespace
+// The anchor of the MP3 figures: every byte of the file read in 256 KiB steps.
+void ReadLoop(const fs::path& p) {
+  static std::vector<unsigned char> chunk(kReadChunk);
+  platform::ReadOnlyFile file;
+  if (!file.Open(p.c_str())) return;
+  int64_t offset = 0;
+  for (int64_t got; (got = file.ReadAt(offset, chunk.data(), chunk.size())) > 0;) {
+    offset += got;
+    g_sink += chunk[0];
+  }
+}
 
-int main() {
-  std::mt19937_64 rng(std::random_device{}());
-  const fs::path dir = fs::temp_directory_path() / ("mc_audio_bench_" + std::to_string(rng()));
-  fs::create_directory(dir);
+void Mp3Figures(const fs::path& dir) {
+  const fs::path mp3 = dir / "hour.mp3";
+  WriteFile(mp3, HourOfMp3());
+  const std::string path = mp3.string();
+  MpaFileInfo info{};
+  LoadMP3Info(path.c_str(), &info);
+  std::printf("One-hour MP3 file: %.1f MB, %d frames, %d s\n", static_cast<double>(fs::file_size(mp3)) / 1e6,
+              info.frameCount, info.durationSeconds);
+  const auto readLoop = [&] { ReadLoop(mp3); };
+  const char* anchor = "read loop (256 KiB pread)";
 
+  bench::Print("MP3 LoadMP3Info", anchor, bench::Paired(kRuns, readLoop, [&] {
+                 MpaFileInfo i{};
+                 LoadMP3Info(path.c_str(), &i);
+                 g_sink += i.frameCount;
+               }));
+  int walked = 0;
+  bench::Print("MP3 frame walk (init + getFrameInfo each)", anchor, bench::Paired(kRuns, readLoop, [&] {
+                 const int h = initMPAFile(path.c_str());
+                 getFrameInfo(h, kMpaFrameInfoRewind, nullptr, nullptr, nullptr, nullptr);
+                 int size = 0, duration = 0;
+                 walked = 0;
+                 while (getFrameInfo(h, kMpaFrameInfoNext, nullptr, nullptr, &size, &duration) == 0) ++walked;
+                 freeMPAFile(h);
+               }));
+  int read = 0;
+  bench::Print("MP3 source Open + every ReadFrame", anchor, bench::Paired(kRuns, readLoop, [&] {
+                 QWLFileSource source;
+                 char** data = nullptr;
+                 int* length = nullptr;
+                 read = 0;
+                 if (source.Open(path.c_str(), 0, &data, &length) != 0) return;
+                 while (source.ReadFrame() != -1) ++read;
+               }));
+  std::printf("  (frames walked %d, frames read %d)\n", walked, read);
+}
+
+bool HaveSox() { return std::system("command -v sox >/dev/null 2>&1") == 0; }
+
+void RunSox(const std::string& args) {
+  if (std::system(("sox " + args + " 2>/dev/null").c_str()) != 0) std::printf("sox failed: %s\n", args.c_str());
+}
+
+std::string Quoted(const fs::path& p) { return "'" + p.string() + "'"; }
+
+void AdpcmFigures(const fs::path& dir, std::mt19937_64& rng) {
   // A 16 kHz signal of speech-like level: two tones and some noise.
   std::vector<short> pcm(static_cast<size_t>(kBlocks) * 505);
   std::uniform_int_distribution<int> noise(-800, 800);
@@ -93,67 +166,79 @@ int main() {
     pcm[i] = static_cast<short>(7000 * std::sin(i * 0.19) + 3000 * std::sin(i * 0.031) + noise(rng));
   std::vector<ImaAdpcmBlock> blocks(kBlocks);
   std::vector<short> decoded(pcm.size());
-
-  const double enc = BestSeconds([&] {
-    ImaAdpcmState state{};
-    for (int i = 0; i < kBlocks; ++i) ImaAdpcmEncodeBlock(&pcm[static_cast<size_t>(i) * 505], &blocks[i], &state);
-  });
-  const double dec = BestSeconds([&] {
-    for (int i = 0; i < kBlocks; ++i) ImaAdpcmDecodeBlock(&blocks[i], &decoded[static_cast<size_t>(i) * 505]);
-  });
   const double samples = static_cast<double>(pcm.size());
-  std::printf("ADPCM encode: %.1f M samples/s (%d blocks, best of %d)\n", samples / enc / 1e6, kBlocks, kRuns);
-  std::printf("ADPCM decode: %.1f M samples/s\n", samples / dec / 1e6);
 
-  WriteFile(dir / "ima.wav", ImaWav(blocks));
-  const std::string sox = "sox '" + (dir / "ima.wav").string() + "' -t raw -e signed -b 16 -L '" +
-                          (dir / "out.raw").string() + "' 2>/dev/null";
-  if (std::system("command -v sox >/dev/null 2>&1") == 0) {
-    const double soxSeconds = BestSeconds([&] {
-      if (std::system(sox.c_str()) != 0) std::printf("sox failed\n");
-    });
-    std::ifstream raw(dir / "out.raw", std::ios::binary);
-    std::vector<short> soxPcm(pcm.size());
-    raw.read(reinterpret_cast<char*>(soxPcm.data()), static_cast<std::streamsize>(soxPcm.size() * 2));
-    std::printf("sox decode:   %.1f M samples/s (whole command, file to file); output %s ours\n",
-                samples / soxSeconds / 1e6, soxPcm == decoded ? "equals" : "DIFFERS FROM");
-  } else {
-    std::printf("sox decode:   not measured, the sox command is missing\n");
+  std::vector<double> enc, dec;
+  for (int r = 0; r < kRuns; ++r) {
+    enc.push_back(bench::SecondsOf([&] {
+      ImaAdpcmState state{};
+      for (int i = 0; i < kBlocks; ++i) ImaAdpcmEncodeBlock(&pcm[static_cast<size_t>(i) * 505], &blocks[i], &state);
+    }));
+    dec.push_back(bench::SecondsOf([&] {
+      for (int i = 0; i < kBlocks; ++i) ImaAdpcmDecodeBlock(&blocks[i], &decoded[static_cast<size_t>(i) * 505]);
+    }));
+  }
+  std::printf("ADPCM in memory: encode %.1f M samples/s, decode %.1f M samples/s (%d blocks, median of %d)\n",
+              samples / bench::Median(enc) / 1e6, samples / bench::Median(dec) / 1e6, kBlocks, kRuns);
+
+  const fs::path pcmWav = dir / "pcm.wav", imaWav = dir / "ima.wav";
+  const fs::path soxIma = dir / "sox_ima.wav", soxRaw = dir / "sox.raw", oursIma = dir / "ours_ima.wav",
+                 oursRaw = dir / "ours.raw";
+  WriteFile(pcmWav, PcmWavHeader(static_cast<uint32_t>(pcm.size())) +
+                        std::string(reinterpret_cast<const char*>(pcm.data()), pcm.size() * 2));
+  std::string ima = ImaWavHeader(blocks.size());
+  ima.append(reinterpret_cast<const char*>(blocks.data()), blocks.size() * 256);
+  WriteFile(imaWav, ima);
+  if (!HaveSox()) {
+    std::printf("ADPCM file to file: not measured, the sox command is missing\n");
+    return;
   }
 
-  const fs::path mp3 = dir / "hour.mp3";
-  WriteFile(mp3, HourOfMp3());
-  const double mbytes = static_cast<double>(fs::file_size(mp3)) / 1e6;
+  // Ours, file to file: the PCM WAV file read whole, encoded, written as an IMA ADPCM WAV file.
+  const auto oursEncode = [&] {
+    const std::string in = ReadWholeFile(pcmWav);
+    const size_t count = (in.size() - 44) / 2 / 505;
+    std::string out = ImaWavHeader(count);
+    out.resize(out.size() + count * 256);
+    std::vector<short> block(505);
+    ImaAdpcmState state{};
+    auto* to = reinterpret_cast<ImaAdpcmBlock*>(&out[60]);
+    for (size_t i = 0; i < count; ++i) {
+      std::memcpy(block.data(), in.data() + 44 + i * 1010, 1010);
+      ImaAdpcmEncodeBlock(block.data(), to + i, &state);
+    }
+    WriteWholeFile(oursIma, out.data(), out.size());
+  };
+  const auto soxEncode = [&] { RunSox(Quoted(pcmWav) + " -t wav -e ima-adpcm " + Quoted(soxIma)); };
+  bench::Print("ADPCM encode, file to file", "sox -e ima-adpcm", bench::Paired(kRuns, soxEncode, oursEncode));
 
-  MpaFileInfo info{};
-  const double load = BestSeconds([&] { LoadMP3Info(mp3.string().c_str(), &info); });
-  std::printf("MP3 info (one-hour file, %.1f MB, %d frames, %d s): %.2f M frames/s\n", mbytes, info.frameCount,
-              info.durationSeconds, info.frameCount / load / 1e6);
+  const auto oursDecode = [&] {
+    const std::string in = ReadWholeFile(imaWav);
+    const size_t count = (in.size() - 60) / 256;
+    std::vector<short> out(count * 505);
+    ImaAdpcmBlock block;
+    for (size_t i = 0; i < count; ++i) {
+      std::memcpy(block.bytes, in.data() + 60 + i * 256, 256);
+      ImaAdpcmDecodeBlock(&block, &out[i * 505]);
+    }
+    WriteWholeFile(oursRaw, out.data(), out.size() * 2);
+  };
+  const auto soxDecode = [&] { RunSox(Quoted(imaWav) + " -t raw -e signed -b 16 -L " + Quoted(soxRaw)); };
+  bench::Print("ADPCM decode, file to file", "sox (IMA WAV to raw)", bench::Paired(kRuns, soxDecode, oursDecode));
+  std::printf("  (sox's decode of our blocks %s ours)\n",
+              ReadWholeFile(soxRaw) == ReadWholeFile(oursRaw) ? "equals" : "DIFFERS FROM");
+}
 
-  int walked = 0;
-  const double walk = BestSeconds([&] {
-    const int h = initMPAFile(mp3.string().c_str());
-    getFrameInfo(h, kMpaFrameInfoRewind, nullptr, nullptr, nullptr, nullptr);
-    int size = 0, duration = 0;
-    walked = 0;
-    while (getFrameInfo(h, kMpaFrameInfoNext, nullptr, nullptr, &size, &duration) == 0) ++walked;
-    freeMPAFile(h);
-  });
-  std::printf("MP3 frame walk: %.2f M frames/s (%d frames)\n", walked / walk / 1e6, walked);
+}  // namespace
 
-  int read = 0;
-  const double stream = BestSeconds([&] {
-    QWLFileSource source;
-    char** data = nullptr;
-    int* length = nullptr;
-    read = 0;
-    if (source.Open(mp3.string().c_str(), 0, &data, &length) != 0) return;
-    while (source.ReadFrame() != -1) ++read;
-  });
-  std::printf("MP3 source Open + every frame read: %.2f M frames/s, %.0f MB/s (%d frames, %.0f ms for the hour)\n",
-              read / stream / 1e6, mbytes / stream, read, stream * 1e3);
-
+int main() {
+  std::mt19937_64 rng(std::random_device{}());
+  const fs::path dir = fs::temp_directory_path() / ("mc_audio_bench_" + std::to_string(rng()));
+  fs::create_directory(dir);
+  Mp3Figures(dir);
+  AdpcmFigures(dir, rng);
   std::error_code ignored;
   fs::remove_all(dir, ignored);
+  std::printf("(checksum %lld)\n", static_cast<long long>(g_sink));
   return 0;
 }

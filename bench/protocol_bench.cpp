@@ -1,11 +1,16 @@
-// Speed of the protocol core: TEA over payloads of two sizes, and building and reading
-// typical control messages. Prints its figures; it neither passes nor fails.
+// Speed of the protocol core: TEA over payloads of three sizes beside a plain reference
+// routine in the same run, how long a small encipher waits while another thread
+// deciphers large frames, and building and reading typical control messages. Prints its
+// figures; it neither passes nor fails.
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "managers/user_manage.h"
@@ -13,6 +18,7 @@
 #include "net/command_request.h"
 #include "net/server_request.h"
 #include "net/tea_cipher.h"
+#include "paired_runs.h"
 
 namespace {
 
@@ -36,22 +42,89 @@ double RunsPerSecond(const std::function<void()>& work) {
   return static_cast<double>(runs) / seconds;
 }
 
-void CipherFigures(TeaCipher& tea, size_t size) {
-  std::vector<unsigned char> plain(size), buffer(size);
+// The anchor of the cipher figures: a plain TEA routine as one would write it from the
+// published algorithm, block by block, with big-endian words and the key in host order.
+uint32_t LoadBig(const unsigned char* p) {
+  return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
+}
+void StoreBig(unsigned char* p, uint32_t v) {
+  p[0] = static_cast<unsigned char>(v >> 24), p[1] = static_cast<unsigned char>(v >> 16);
+  p[2] = static_cast<unsigned char>(v >> 8), p[3] = static_cast<unsigned char>(v);
+}
+void ReferenceEncode(const unsigned char* src, unsigned char* dst, size_t len, const uint32_t k[4], int rounds) {
+  std::memmove(dst, src, len);
+  for (size_t off = 0; off + 8 <= len; off += 8) {
+    uint32_t y = LoadBig(dst + off), z = LoadBig(dst + off + 4), sum = 0;
+    for (int i = 0; i < rounds; ++i) {
+      sum += 0x9E3779B9u;
+      y += ((z << 4) + k[0]) ^ (z + sum) ^ ((z >> 5) + k[1]);
+      z += ((y << 4) + k[2]) ^ (y + sum) ^ ((y >> 5) + k[3]);
+    }
+    StoreBig(dst + off, y), StoreBig(dst + off + 4, z);
+  }
+}
+void ReferenceDecode(const unsigned char* src, unsigned char* dst, size_t len, const uint32_t k[4], int rounds) {
+  std::memmove(dst, src, len);
+  for (size_t off = 0; off + 8 <= len; off += 8) {
+    uint32_t y = LoadBig(dst + off), z = LoadBig(dst + off + 4), sum = 0x9E3779B9u * static_cast<uint32_t>(rounds);
+    for (int i = 0; i < rounds; ++i) {
+      z -= ((y << 4) + k[2]) ^ (y + sum) ^ ((y >> 5) + k[3]);
+      y -= ((z << 4) + k[0]) ^ (z + sum) ^ ((z >> 5) + k[1]);
+      sum -= 0x9E3779B9u;
+    }
+    StoreBig(dst + off, y), StoreBig(dst + off + 4, z);
+  }
+}
+
+constexpr char kBenchKey[] = "bench-key-16byte";
+
+void CipherFigures(TeaCipher& tea, size_t size, const char* path = "") {
+  uint32_t k[4];
+  for (int i = 0; i < 4; ++i) k[i] = LoadBig(reinterpret_cast<const unsigned char*>(kBenchKey) + 4 * i);
+  std::vector<unsigned char> plain(size), ours(size), theirs(size);
   for (size_t i = 0; i < size; ++i) plain[i] = static_cast<unsigned char>(i * 131 + 7);
-  const double encodes = RunsPerSecond([&] {
-    tea.EncodePayload(plain.data(), buffer.data(), size);
-    g_sink += buffer[size / 2];
+  // Enough repetitions for about 20 ms a side.
+  const int reps = static_cast<int>(std::max<size_t>(1, (size_t{8} << 20) / size));
+  const auto figure = [&](const char* what, auto&& anchor, auto&& mine) {
+    const bench::PairedFigure f = bench::Paired(9, [&] { for (int i = 0; i < reps; ++i) anchor(); },
+                                                [&] { for (int i = 0; i < reps; ++i) mine(); });
+    char name[64];
+    std::snprintf(name, sizeof name, "TEA %s %zu B (x%d)%s", what, size, reps, path);
+    bench::Print(name, "reference TEA routine", f);
+    g_sink += ours[size / 2] + theirs[size / 2];
+  };
+  figure("encipher", [&] { ReferenceEncode(plain.data(), theirs.data(), size, k, 16); },
+         [&] { tea.EncodePayload(plain.data(), ours.data(), size); });
+  if (ours != theirs) std::printf("  TEA encipher DIFFERS from the reference\n");
+  const std::vector<unsigned char> enciphered = ours;
+  figure("decipher", [&] { ReferenceDecode(enciphered.data(), theirs.data(), size, k, 16); },
+         [&] { tea.DecodePayload(enciphered.data(), ours.data(), size); });
+  if (ours != theirs || ours != plain) std::printf("  TEA decipher DIFFERS from the reference\n");
+}
+
+// How long a host's 64-byte send waits on the cipher while the run thread deciphers
+// 1 MiB frames one after the other on the same cipher object.
+void CipherContention(TeaCipher& tea) {
+  constexpr size_t kFrame = size_t{1} << 20;
+  std::vector<unsigned char> frame(kFrame, 0x5A), frameOut(kFrame);
+  const double alone = bench::SecondsOf([&] { tea.DecodePayload(frame.data(), frameOut.data(), kFrame); });
+  std::atomic<bool> stop{false};
+  std::thread run([&] {
+    while (!stop.load()) tea.DecodePayload(frame.data(), frameOut.data(), kFrame);
   });
-  tea.EncodePayload(plain.data(), buffer.data(), size);
-  const std::vector<unsigned char> enciphered = buffer;
-  const double decodes = RunsPerSecond([&] {
-    tea.DecodePayload(enciphered.data(), buffer.data(), size);
-    g_sink += buffer[size / 2];
-  });
-  const double mb = static_cast<double>(size) / 1e6;
-  std::printf("TEA encipher %6zu B payload: %8.1f MB/s\n", size, encodes * mb);
-  std::printf("TEA decipher %6zu B payload: %8.1f MB/s\n", size, decodes * mb);
+  unsigned char small[64] = {}, smallOut[64];
+  std::vector<double> waits;
+  for (int i = 0; i < 2000; ++i) {
+    waits.push_back(bench::SecondsOf([&] { tea.EncodePayload(small, smallOut, sizeof small); }));
+    g_sink += smallOut[0];
+    std::this_thread::yield();
+  }
+  stop = true;
+  run.join();
+  std::sort(waits.begin(), waits.end());
+  std::printf("TEA 64 B encipher during 1 MiB deciphers: median %.1f us, 99th %.1f us, max %.1f us "
+              "(one 1 MiB decipher alone %.2f ms)\n",
+              waits[waits.size() / 2] * 1e6, waits[waits.size() * 99 / 100] * 1e6, waits.back() * 1e6, alone * 1e3);
 }
 
 VQUserRecord TypicalUser(int id) {
@@ -68,9 +141,14 @@ VQUserRecord TypicalUser(int id) {
 }  // namespace
 
 int main() {
-  TeaCipher tea("bench-key-16byte", 16, true);
+  TeaCipher tea(kBenchKey, 16, true);
   CipherFigures(tea, 64);
   CipherFigures(tea, 64 * 1024);
+  CipherFigures(tea, 1024 * 1024);
+  SetTeaVectorPathForTest(false);  // the plain C++ path, as on a processor without AVX2
+  CipherFigures(tea, 64 * 1024, " portable");
+  SetTeaVectorPathForTest(true);
+  CipherContention(tea);
 
   // A request as a manager sends it: the user document in an ADD request.
   const VQUserRecord user = TypicalUser(12);

@@ -1,5 +1,7 @@
 #include "audio/ima_adpcm.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int32_t kStepTable[kImaAdpcmMaxIndex + 1] = {
@@ -14,74 +16,120 @@ constexpr int kIndexTable[16] = {-1, -1, -1, -1, 2, 4, 6, 8, -1, -1, -1, -1, 2, 
 
 constexpr int kSampleLimit = 32767;
 
-int ClampIndex(int index) { return index < 0 ? 0 : index > kImaAdpcmMaxIndex ? kImaAdpcmMaxIndex : index; }
+int ClampIndex(int index) { return std::min(std::max(index, 0), kImaAdpcmMaxIndex); }
 
-// Applies `code` to the state: the shared second half of the encoder and the decoder.
-int16_t Reconstruct(int code, ImaAdpcmState* state) {
-  const int step = kStepTable[ClampIndex(state->index)];
+// The coder's state lives in locals (registers) while a block is coded: through a
+// pointer it would be stored and reloaded for every sample, since the output bytes
+// may alias it. Selections are masks rather than branches, for the data decides them.
+
+// All ones when `condition` holds, else all zeros.
+inline int MaskIf(bool condition) { return -static_cast<int>(condition); }
+
+// The predictor's change for each step index and the three magnitude bits of a code:
+// step / 8, plus step for bit 4, step / 2 for bit 2, step / 4 for bit 1 (the halves and
+// quarters are shifts). The decoder looks it up: one load instead of its sums.
+class DeltaTable {
+ public:
+  constexpr DeltaTable() : deltas_() {
+    for (int index = 0; index <= kImaAdpcmMaxIndex; ++index) {
+      const int step = kStepTable[index];
+      for (int bits = 0; bits < 8; ++bits)
+        deltas_[index][bits] = (step >> 3) + (bits & 4 ? step : 0) + (bits & 2 ? step >> 1 : 0) + (bits & 1 ? step >> 2 : 0);
+    }
+  }
+  constexpr int operator()(int index, int code) const { return deltas_[index][code & 7]; }
+
+ private:
+  int32_t deltas_[kImaAdpcmMaxIndex + 1][8];
+};
+constexpr DeltaTable kDelta;
+
+// Moves predictor and index on by `code` whose magnitude bits make `delta`: the shared
+// second half of encoder and decoder.
+inline int Apply(int code, int delta, int& predictor, int& index) {
+  const int negative = MaskIf(code & 8);
+  predictor = std::min(std::max(predictor + ((delta ^ negative) - negative), -kSampleLimit), kSampleLimit);
+  index = ClampIndex(index + kIndexTable[code]);
+  return predictor;
+}
+
+// The sample that `code` reconstructs. `row` is the index clamped to the tables;
+// `index` moves on from its value as it was.
+inline int DecodeStep(int code, int row, int& predictor, int& index) {
+  return Apply(code, kDelta(row, code), predictor, index);
+}
+
+// The code of `sample` at the step index `row` (0..88); moves predictor and index on.
+// The delta is built from the very parts of the step that the code's bits took.
+inline int EncodeStep(int sample, int row, int& predictor, int& index) {
+  const int step = kStepTable[row];
+  int diff = sample - predictor;
+  const int negative = MaskIf(diff < 0);
+  diff = (diff ^ negative) - negative;
+  int code = negative & 8;
   int delta = step >> 3;
-  if (code & 4) delta += step;
-  if (code & 2) delta += step >> 1;
-  if (code & 1) delta += step >> 2;
-  int predictor = (code & 8) ? state->predictor - delta : state->predictor + delta;
-  if (predictor > kSampleLimit) predictor = kSampleLimit;
-  if (predictor < -kSampleLimit) predictor = -kSampleLimit;
-  state->predictor = static_cast<int16_t>(predictor);
-  state->index = ClampIndex(state->index + kIndexTable[code]);
-  return state->predictor;
+  const int four = MaskIf(diff >= step);
+  code |= four & 4;
+  diff -= four & step;
+  delta += four & step;
+  const int two = MaskIf(diff >= (step >> 1));
+  code |= two & 2;
+  diff -= two & (step >> 1);
+  delta += two & (step >> 1);
+  const int one = MaskIf(diff >= (step >> 2));
+  code |= one & 1;
+  delta += one & (step >> 2);
+  Apply(code, delta, predictor, index);
+  return code;
 }
 
 }  // namespace
 
+// The single-sample calls take any index: the step comes from the index clamped to
+// the table, the next index from the index as it was.
 int ImaAdpcmEncodeSample(int sample, ImaAdpcmState* state) {
-  const int step = kStepTable[ClampIndex(state->index)];
-  int diff = sample - state->predictor;
-  int code = 0;
-  if (diff < 0) {
-    code = 8;
-    diff = -diff;
-  }
-  if (diff >= step) {
-    code |= 4;
-    diff -= step;
-  }
-  if (diff >= step >> 1) {
-    code |= 2;
-    diff -= step >> 1;
-  }
-  if (diff >= step >> 2) code |= 1;
-  Reconstruct(code, state);
+  int predictor = state->predictor, index = state->index;
+  const int code = EncodeStep(sample, ClampIndex(index), predictor, index);
+  state->predictor = static_cast<int16_t>(predictor);
+  state->index = index;
   return code;
 }
 
-int16_t ImaAdpcmDecodeSample(int code, ImaAdpcmState* state) { return Reconstruct(code & 15, state); }
+int16_t ImaAdpcmDecodeSample(int code, ImaAdpcmState* state) {
+  int predictor = state->predictor, index = state->index;
+  DecodeStep(code & 15, ClampIndex(index), predictor, index);
+  state->predictor = static_cast<int16_t>(predictor);
+  state->index = index;
+  return state->predictor;
+}
 
 int ImaAdpcmEncodeBlock(const short samples[kImaAdpcmBlockSamples], ImaAdpcmBlock* out, ImaAdpcmState* state) {
   uint8_t* b = out->bytes;
-  state->predictor = samples[0];
-  state->index = ClampIndex(state->index);
+  int predictor = samples[0];
+  int index = ClampIndex(state->index);
   const uint16_t first = static_cast<uint16_t>(samples[0]);
   b[0] = static_cast<uint8_t>(first & 0xFF);
   b[1] = static_cast<uint8_t>(first >> 8);
-  b[2] = static_cast<uint8_t>(state->index);
+  b[2] = static_cast<uint8_t>(index);
   b[3] = 0;
   for (int i = 0; i < (kImaAdpcmBlockBytes - 4); ++i) {
-    const int low = ImaAdpcmEncodeSample(samples[2 * i + 1], state);
-    const int high = ImaAdpcmEncodeSample(samples[2 * i + 2], state);
+    const int low = EncodeStep(samples[2 * i + 1], index, predictor, index);
+    const int high = EncodeStep(samples[2 * i + 2], index, predictor, index);
     b[4 + i] = static_cast<uint8_t>(low | (high << 4));
   }
+  state->predictor = static_cast<int16_t>(predictor);
+  state->index = index;
   return kImaAdpcmBlockSamples;
 }
 
 int ImaAdpcmDecodeBlock(const ImaAdpcmBlock* block, short samples[kImaAdpcmBlockSamples]) {
   const uint8_t* b = block->bytes;
-  ImaAdpcmState state;
-  state.predictor = static_cast<int16_t>(static_cast<uint16_t>(b[0] | (b[1] << 8)));
-  state.index = ClampIndex(b[2]);
-  samples[0] = state.predictor;
+  int predictor = static_cast<int16_t>(static_cast<uint16_t>(b[0] | (b[1] << 8)));
+  int index = ClampIndex(b[2]);
+  samples[0] = static_cast<short>(predictor);
   for (int i = 0; i < (kImaAdpcmBlockBytes - 4); ++i) {
-    samples[2 * i + 1] = ImaAdpcmDecodeSample(b[4 + i] & 15, &state);
-    samples[2 * i + 2] = ImaAdpcmDecodeSample(b[4 + i] >> 4, &state);
+    samples[2 * i + 1] = static_cast<short>(DecodeStep(b[4 + i] & 15, index, predictor, index));
+    samples[2 * i + 2] = static_cast<short>(DecodeStep(b[4 + i] >> 4, index, predictor, index));
   }
   return kImaAdpcmBlockSamples;
 }

@@ -1,11 +1,12 @@
 #include "audio/mpa_frame_walker.h"
 
+#include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstring>
-#include <map>
 #include <memory>
 
-#include "audio/stdio_file.h"
+#include "audio/file_window.h"
 #include "net/vq_mutex.h"
 
 namespace {
@@ -24,24 +25,23 @@ constexpr int kBitratesV2[3][15] = {
 constexpr int kSampleRatesV1[3] = {44100, 48000, 32000};
 
 constexpr int kId3v1TagBytes = 128;
+constexpr int kPrefetchFrames = 6;
 
-}  // namespace
-
-std::optional<MpaFrameHeader> ParseMpaFrameHeader(const unsigned char b[4]) {
-  if (b[0] != 0xFF || (b[1] & 0xE0) != 0xE0) return std::nullopt;
-  const int versionBits = (b[1] >> 3) & 3;  // 0 MPEG-2.5, 1 reserved, 2 MPEG-2, 3 MPEG-1
-  const int layerBits = (b[1] >> 1) & 3;    // 0 reserved, 1 Layer III, 2 Layer II, 3 Layer I
-  const int bitrateIndex = (b[2] >> 4) & 15;
-  const int rateIndex = (b[2] >> 2) & 3;
-  if (versionBits == 1 || layerBits == 0 || bitrateIndex == 0 || bitrateIndex == 15 || rateIndex == 3)
-    return std::nullopt;
-
+// The decoded header for bytes 1 and 2 of a header whose sync bits are set, or a
+// frameBytes of 0 when they do not make a usable header.
+MpaFrameHeader DecodeHeader(unsigned b1, unsigned b2) {
+  const int versionBits = (b1 >> 3) & 3;  // 0 MPEG-2.5, 1 reserved, 2 MPEG-2, 3 MPEG-1
+  const int layerBits = (b1 >> 1) & 3;    // 0 reserved, 1 Layer III, 2 Layer II, 3 Layer I
+  const int bitrateIndex = (b2 >> 4) & 15;
+  const int rateIndex = (b2 >> 2) & 3;
   MpaFrameHeader h{};
+  if (versionBits == 1 || layerBits == 0 || bitrateIndex == 0 || bitrateIndex == 15 || rateIndex == 3) return h;
+
   h.version = versionBits == 3 ? 1 : versionBits == 2 ? 2 : 25;
   h.layer = 4 - layerBits;
   h.bitrateKbps = (h.version == 1 ? kBitratesV1 : kBitratesV2)[h.layer - 1][bitrateIndex];
   h.sampleRate = kSampleRatesV1[rateIndex] / (h.version == 1 ? 1 : h.version == 2 ? 2 : 4);
-  h.padded = (b[2] >> 1) & 1;
+  h.padded = (b2 >> 1) & 1;
 
   const int bitsPerSecond = h.bitrateKbps * 1000;
   const int pad = h.padded ? 1 : 0;
@@ -60,6 +60,43 @@ std::optional<MpaFrameHeader> ParseMpaFrameHeader(const unsigned char b[4]) {
   return h;
 }
 
+// Every header decoded once: indexed by the version and layer bits of byte 1 and the
+// bit rate, sample rate and padding bits of byte 2 (the other bits change nothing).
+class HeaderTable {
+ public:
+  HeaderTable() {
+    for (unsigned key = 0; key < kKeys; ++key) headers_[key] = DecodeHeader((key >> 7) << 1, (key & 0x7F) << 1);
+  }
+  static unsigned KeyOf(const unsigned char b[4]) { return ((b[1] >> 1) & 0xFu) << 7 | b[2] >> 1; }
+  const MpaFrameHeader& operator[](unsigned key) const { return headers_[key]; }
+
+ private:
+  static constexpr unsigned kKeys = 1u << 11;
+  MpaFrameHeader headers_[kKeys];
+};
+
+const HeaderTable& Headers() {
+  static const HeaderTable table;
+  return table;
+}
+
+bool HasSync(const unsigned char b[4]) { return b[0] == 0xFF && (b[1] & 0xE0) == 0xE0; }
+
+// The table's entry for the header at `b`, or null when it is not a usable header.
+const MpaFrameHeader* LookUpHeader(const unsigned char b[4]) {
+  if (!HasSync(b)) return nullptr;
+  const MpaFrameHeader& h = Headers()[HeaderTable::KeyOf(b)];
+  return h.frameBytes > 0 ? &h : nullptr;
+}
+
+}  // namespace
+
+std::optional<MpaFrameHeader> ParseMpaFrameHeader(const unsigned char b[4]) {
+  const MpaFrameHeader* h = LookUpHeader(b);
+  if (!h) return std::nullopt;
+  return *h;
+}
+
 int64_t Id3v2TagBytes(const unsigned char h[10]) {
   if (std::memcmp(h, "ID3", 3) != 0 || h[3] == 0xFF || h[4] == 0xFF) return 0;
   if ((h[6] | h[7] | h[8] | h[9]) & 0x80) return 0;  // the size is four 7-bit bytes
@@ -71,36 +108,39 @@ int64_t Id3v2TagBytes(const unsigned char h[10]) {
 namespace {
 
 // One walk over one file: where the frames start and end, and where the walk is.
+// The file is read through a window, so that walking costs one read per window.
 class MpaWalk {
  public:
   static std::unique_ptr<MpaWalk> Open(const char* path) {
-    StdioFile file = OpenFileForReading(path);
-    if (!file) return nullptr;
-    std::unique_ptr<MpaWalk> walk(new MpaWalk(std::move(file)));
+    std::unique_ptr<MpaWalk> walk(new MpaWalk);
+    if (!walk->window_.Open(path)) return nullptr;
     walk->Locate();
     return walk;
   }
 
   int64_t firstFrame() const { return first_frame_; }
-  int64_t fileSize() const { return file_size_; }
+  int64_t fileSize() const { return window_.size(); }
 
   // The header of the frame at `offset` when a whole frame starts there.
-  std::optional<MpaFrameHeader> FrameAt(int64_t offset) {
-    if (offset < 0 || offset + 4 > audio_end_) return std::nullopt;
-    unsigned char bytes[4];
-    if (!ReadAt(offset, bytes, 4)) return std::nullopt;
-    std::optional<MpaFrameHeader> h = ParseMpaFrameHeader(bytes);
-    if (!h || offset + h->frameBytes > audio_end_) return std::nullopt;
+  const MpaFrameHeader* FrameAt(int64_t offset) {
+    if (offset < 0 || offset + 4 > audio_end_) return nullptr;
+    const unsigned char* bytes = window_.At(offset, 4);
+    const MpaFrameHeader* h = bytes ? LookUpHeader(bytes) : nullptr;
+    if (!h || offset + h->frameBytes > audio_end_) return nullptr;
     return h;
   }
 
   void Rewind() { position_ = first_frame_; }
 
-  std::optional<MpaFrameHeader> Current() { return FrameAt(position_); }
+  const MpaFrameHeader* Current() { return FrameAt(position_); }
 
-  std::optional<MpaFrameHeader> Next() {
-    std::optional<MpaFrameHeader> h = FrameAt(position_);
-    if (h) position_ += h->frameBytes;
+  const MpaFrameHeader* Next() {
+    const MpaFrameHeader* h = FrameAt(position_);
+    if (!h) return nullptr;
+    position_ += h->frameBytes;
+    // Frames of a file mostly share one size: the header a few frames on is most
+    // likely there, and fetching it now hides the wait for memory.
+    window_.Prefetch(position_ + kPrefetchFrames * h->frameBytes);
     return h;
   }
 
@@ -114,48 +154,74 @@ class MpaWalk {
     return position_;
   }
 
-  VQMutex& lock() { return lock_; }
-
  private:
-  explicit MpaWalk(StdioFile file) : file_(std::move(file)) {}
+  MpaWalk() = default;
 
-  bool ReadAt(int64_t offset, unsigned char* out, size_t n) {
-    if (std::fseek(file_.get(), static_cast<long>(offset), SEEK_SET) != 0) return false;
-    return std::fread(out, 1, n, file_.get()) == n;
-  }
-
-  // Finds the file's size, the end of the audio (before a trailing 128-byte tag)
-  // and the first frame (right after any ID3v2 tags).
+  // Finds the end of the audio (before a trailing 128-byte tag) and the first frame:
+  // right after any ID3v2 tags, or else where players find it (see FindFirstFrame).
   void Locate() {
-    if (std::fseek(file_.get(), 0, SEEK_END) != 0) return;
-    file_size_ = std::ftell(file_.get());
-    if (file_size_ < 0) return;
-    audio_end_ = file_size_;
-    unsigned char tag[3];
-    if (file_size_ >= kId3v1TagBytes && ReadAt(file_size_ - kId3v1TagBytes, tag, 3) &&
-        std::memcmp(tag, "TAG", 3) == 0)
-      audio_end_ = file_size_ - kId3v1TagBytes;
+    const int64_t size = window_.size();
+    audio_end_ = size;
+    const unsigned char* tag = size >= kId3v1TagBytes ? window_.At(size - kId3v1TagBytes, 3) : nullptr;
+    if (tag && std::memcmp(tag, "TAG", 3) == 0) audio_end_ = size - kId3v1TagBytes;
 
     int64_t offset = 0;
-    unsigned char id3[10];
-    while (offset + 10 <= audio_end_ && ReadAt(offset, id3, 10)) {
-      const int64_t tagBytes = Id3v2TagBytes(id3);
+    while (offset + 10 <= audio_end_) {
+      const unsigned char* id3 = window_.At(offset, 10);
+      const int64_t tagBytes = id3 ? Id3v2TagBytes(id3) : 0;
       if (tagBytes == 0) break;
       offset += tagBytes;
     }
-    if (FrameAt(offset)) first_frame_ = offset;
+    first_frame_ = FindFirstFrame(offset);
     position_ = first_frame_;
   }
 
-  StdioFile file_;
-  VQMutex lock_;
-  int64_t file_size_ = -1;
+  // The first frame is at `from` when a whole frame starts there and either ends the
+  // audio or is followed by a frame header. Otherwise (a few stray bytes after the tags,
+  // padding longer than the tag says) it is where players find it: the next position
+  // whose header is followed, at the frame length it gives, by a header of the same
+  // version, layer and sample rate. -1 when there is none.
+  int64_t FindFirstFrame(int64_t from) {
+    if (const MpaFrameHeader* h = FrameAt(from); h && (from + h->frameBytes == audio_end_ || FollowedByFrame(from)))
+      return from;
+    for (int64_t p = from + 1; p + 4 <= audio_end_;) {
+      const size_t span = static_cast<size_t>(std::min<int64_t>(audio_end_ - p, FileWindow::kWindowBytes));
+      const unsigned char* bytes = window_.At(p, span);
+      if (!bytes) return -1;
+      const void* sync = std::memchr(bytes, 0xFF, span - 3);  // a header needs 4 bytes
+      if (!sync) {
+        p += static_cast<int64_t>(span - 3);
+        continue;
+      }
+      p += static_cast<const unsigned char*>(sync) - bytes;
+      if (FollowedByFrame(p)) return p;
+      ++p;
+    }
+    return -1;
+  }
+
+  // Whether a whole frame starts at `p` and the header of a like frame follows it.
+  bool FollowedByFrame(int64_t p) {
+    const MpaFrameHeader* h = FrameAt(p);
+    if (!h) return false;
+    const int64_t next = p + h->frameBytes;
+    const unsigned char* bytes = next + 4 <= audio_end_ ? window_.At(next, 4) : nullptr;
+    const MpaFrameHeader* following = bytes ? LookUpHeader(bytes) : nullptr;
+    return following && following->version == h->version && following->layer == h->layer &&
+           following->sampleRate == h->sampleRate;
+  }
+
+  FileWindow window_;
   int64_t audio_end_ = -1;
   int64_t first_frame_ = -1;
   int64_t position_ = -1;
 };
 
-// Live walks by handle. A handle is an int so that it fits the calls' int slots.
+// Live walks by handle. A handle is an int so that it fits the calls' int slots: its
+// low bits pick a slot and its high bits count the slot's reuses, so a released handle
+// never reaches a walk that took its slot later. Finding a walk takes no lock (it runs
+// once per frame); like a FILE*, a handle is used by one thread at a time and not after
+// freeMPAFile, while any number of handles are used on different threads at once.
 class MpaWalkRegistry {
  public:
   static MpaWalkRegistry& Instance() {
@@ -163,33 +229,53 @@ class MpaWalkRegistry {
     return registry;
   }
 
+  // The new walk's handle; 0 when every slot is taken.
   int Add(std::unique_ptr<MpaWalk> walk) {
     VQAutoLock hold(&lock_);
-    do {
-      next_ = next_ == INT_MAX ? 1 : next_ + 1;
-    } while (walks_.count(next_) != 0);
-    walks_.emplace(next_, std::shared_ptr<MpaWalk>(std::move(walk)));
-    return next_;
+    for (int i = 0; i < kSlots; ++i) {
+      const int index = (next_ + i) % kSlots;
+      Slot& slot = slots_[index];
+      if (slot.walk.load(std::memory_order_relaxed)) continue;
+      slot.reuses = slot.reuses % kMaxReuses + 1;
+      const int handle = slot.reuses << kSlotBits | index;
+      slot.walk.store(walk.release(), std::memory_order_relaxed);
+      slot.handle.store(handle, std::memory_order_release);
+      next_ = index + 1;
+      return handle;
+    }
+    return 0;
   }
 
-  std::shared_ptr<MpaWalk> Find(int handle) {
-    VQAutoLock hold(&lock_);
-    auto it = walks_.find(handle);
-    return it == walks_.end() ? nullptr : it->second;
+  MpaWalk* Find(int handle) const {
+    if (handle <= 0) return nullptr;
+    const Slot& slot = slots_[handle & (kSlots - 1)];
+    if (slot.handle.load(std::memory_order_acquire) != handle) return nullptr;
+    return slot.walk.load(std::memory_order_relaxed);
   }
 
   void Remove(int handle) {
-    std::shared_ptr<MpaWalk> last;  // released after the lock
+    if (handle <= 0) return;
+    std::unique_ptr<MpaWalk> last;  // deleted after the lock
     VQAutoLock hold(&lock_);
-    auto it = walks_.find(handle);
-    if (it == walks_.end()) return;
-    last = std::move(it->second);
-    walks_.erase(it);
+    Slot& slot = slots_[handle & (kSlots - 1)];
+    if (slot.handle.load(std::memory_order_relaxed) != handle) return;
+    slot.handle.store(0, std::memory_order_relaxed);
+    last.reset(slot.walk.exchange(nullptr, std::memory_order_relaxed));
   }
 
  private:
-  VQMutex lock_;
-  std::map<int, std::shared_ptr<MpaWalk>> walks_;
+  static constexpr int kSlotBits = 12;
+  static constexpr int kSlots = 1 << kSlotBits;  // walks open at once
+  static constexpr int kMaxReuses = INT_MAX >> kSlotBits;
+
+  struct Slot {
+    std::atomic<int> handle{0};
+    std::atomic<MpaWalk*> walk{nullptr};
+    int reuses = 0;  // changed under lock_ only
+  };
+
+  VQMutex lock_;  // taken by Add and Remove
+  Slot slots_[kSlots];
   int next_ = 0;
 };
 
@@ -210,10 +296,9 @@ int initMPAFile(const char* path) {
 }
 
 int getFrameInfo(int handle, int mode, int* frequency, int* bitrate, int* framesize, int* duration) {
-  std::shared_ptr<MpaWalk> walk = MpaWalkRegistry::Instance().Find(handle);
+  MpaWalk* walk = MpaWalkRegistry::Instance().Find(handle);
   if (!walk) return -1;
-  VQAutoLock hold(&walk->lock());
-  std::optional<MpaFrameHeader> h;
+  const MpaFrameHeader* h = nullptr;
   if (mode == kMpaFrameInfoRewind) {
     walk->Rewind();
     h = walk->Current();
@@ -232,7 +317,7 @@ int LoadMP3Info(const char* path, void* info) {
 
   int64_t frames = 0, audioBytes = 0, durationUs = 0, end = walk->firstFrame();
   int sampleRate = 0;
-  while (std::optional<MpaFrameHeader> h = walk->Next()) {
+  while (const MpaFrameHeader* h = walk->Next()) {
     if (frames == 0) sampleRate = h->sampleRate;
     ++frames;
     audioBytes += h->frameBytes;
@@ -256,7 +341,7 @@ int LoadMP3Info(const char* path, void* info) {
 }
 
 int getMPAFileFrameBegin(int handle) {
-  std::shared_ptr<MpaWalk> walk = MpaWalkRegistry::Instance().Find(handle);
+  const MpaWalk* walk = MpaWalkRegistry::Instance().Find(handle);
   if (!walk || walk->firstFrame() < 0 || walk->firstFrame() > INT32_MAX) return -1;
   return static_cast<int>(walk->firstFrame());
 }
@@ -264,8 +349,6 @@ int getMPAFileFrameBegin(int handle) {
 void freeMPAFile(int handle) { MpaWalkRegistry::Instance().Remove(handle); }
 
 int64_t seekMPAFileFrame(int handle, int64_t offset) {
-  std::shared_ptr<MpaWalk> walk = MpaWalkRegistry::Instance().Find(handle);
-  if (!walk) return -1;
-  VQAutoLock hold(&walk->lock());
-  return walk->SeekFrame(offset);
+  MpaWalk* walk = MpaWalkRegistry::Instance().Find(handle);
+  return walk ? walk->SeekFrame(offset) : -1;
 }

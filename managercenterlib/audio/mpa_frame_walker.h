@@ -1,9 +1,11 @@
 // Our MPEG audio frame walker, behind the five calls through which the MP3 file
 // source learns where its frames are. It skips leading ID3v2 tags, reads MPEG-1, 2
-// and 2.5 headers of Layers I to III, and walks frame by frame from the first frame
-// without resynchronising over junk: the walk ends at the first bytes that are not
-// a whole valid frame (a trailing tag, a truncated last frame, a free-format or a
-// reserved header), so the source's own reads stay in step with it.
+// and 2.5 headers of Layers I to III, finds the first frame (right after the tags, or
+// past stray bytes where a header is followed by a second one), and walks frame by
+// frame from there without resynchronising over junk: the walk ends at the first bytes
+// that are not a whole valid frame (a trailing tag, a truncated last frame, a
+// free-format or a reserved header), so the source's own reads stay in step with it.
+// The file is read through a window of memory, not a seek and a read per frame.
 #pragma once
 
 #include <cstddef>
@@ -53,8 +55,10 @@ enum MpaFrameInfoMode {
   kMpaFrameInfoNext = 2,    // reports the next frame of the walk and steps over it
 };
 
-// A walk handle for any file that can be opened for reading (0 otherwise): whether
-// it holds MPEG audio shows in the calls below.
+// A walk handle for any file that can be opened for reading (0 otherwise, and 0 while
+// 4,096 walks are open): whether it holds MPEG audio shows in the calls below. Like a
+// FILE*, a handle is used by one thread at a time and not after freeMPAFile; different
+// handles are independent.
 int initMPAFile(const char* path);
 
 // 0 on success. kMpaFrameInfoNext gives the byte length (header included) and the

@@ -1,5 +1,6 @@
 #include "audio/qwl_file_source.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -14,7 +15,7 @@ void QWLFileSource::ReleaseWalk() {
 
 void QWLFileSource::CloseAll() {
   ReleaseWalk();
-  file_.reset();
+  file_ = FileWindow();
   info_ = MpaFileInfo{};
   file_offset_ = 0;
   frame_length_ = 0;
@@ -59,8 +60,8 @@ int QWLFileSource::Open(const char* path, int reserve, char*** frameData, int** 
   const int begin = getMPAFileFrameBegin(handle);
   if (begin < 0) return -1;
 
-  StdioFile file = OpenFileForReading(path);
-  if (!file || std::fseek(file.get(), begin, SEEK_SET) != 0) return -1;
+  FileWindow file;
+  if (!file.Open(path)) return -1;
 
   reserve_ = reserve;
   if (!EnsureBuffer(kInitialCapacity)) return -1;
@@ -79,9 +80,10 @@ int QWLFileSource::Open(const char* path, int reserve, char*** frameData, int** 
 }
 
 int QWLFileSource::ReadFrame() {
-  if (!file_ || walk_handle_ == 0 || std::feof(file_.get())) return -1;
-  char* header = frame_data_ + reserve_;
-  if (std::fread(header, 1, kHeaderBytes, file_.get()) != kHeaderBytes) return -1;
+  if (!file_.IsOpen() || walk_handle_ == 0 || file_offset_ >= file_.size()) return -1;
+  const unsigned char* header = file_.At(file_offset_, kHeaderBytes);
+  if (!header) return -1;
+  std::memcpy(frame_data_ + reserve_, header, kHeaderBytes);
 
   int length = 0, duration = 0;
   if (getFrameInfo(walk_handle_, frame_info_mode_, nullptr, nullptr, &length, &duration) != 0) return -1;
@@ -91,8 +93,9 @@ int QWLFileSource::ReadFrame() {
     if (!EnsureBuffer(length)) return -1;  // keeps the header bytes just read
     capacity_ = length;
   }
-  const size_t rest = static_cast<size_t>(length - kHeaderBytes);
-  if (std::fread(frame_data_ + reserve_ + kHeaderBytes, 1, rest, file_.get()) != rest) return -1;
+  const unsigned char* frame = file_.At(file_offset_, static_cast<size_t>(length));
+  if (!frame) return -1;
+  std::memcpy(frame_data_ + reserve_ + kHeaderBytes, frame + kHeaderBytes, static_cast<size_t>(length - kHeaderBytes));
 
   file_offset_ += length;
   frame_length_ = length + reserve_;
@@ -101,14 +104,14 @@ int QWLFileSource::ReadFrame() {
 }
 
 bool QWLFileSource::Seek(int seconds) {
-  if (!file_ || walk_handle_ == 0 || seconds > info_.durationSeconds) return false;
+  if (!file_.IsOpen() || walk_handle_ == 0 || seconds > info_.durationSeconds) return false;
   // info_.firstFrameBit places the first frame; 64-bit so that long files do not overflow.
   const int64_t target =
       seconds < 1 ? 0 : (int64_t{seconds} * info_.bitrateKbps * 1000 + info_.firstFrameBit - 1) / 8;
   if (target > info_.totalBytes) return false;
   // Land on a frame boundary, where the walk and our reads stay in step.
   const int64_t frame = seekMPAFileFrame(walk_handle_, target);
-  if (frame < 0 || std::fseek(file_.get(), static_cast<long>(frame), SEEK_SET) != 0) return false;
+  if (frame < 0 || frame > INT32_MAX) return false;
   file_offset_ = static_cast<int32_t>(frame);
   const int64_t playedMs = int64_t{seconds < 0 ? 0 : seconds} * 1000;
   played_ms_ = playedMs > INT32_MAX ? INT32_MAX : static_cast<int32_t>(playedMs);

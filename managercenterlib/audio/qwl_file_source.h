@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "audio/file_source_if.h"
+#include "audio/file_window.h"
 #include "audio/mpa_frame_walker.h"
-#include "audio/stdio_file.h"
 
 class QWLFileSource : public QWLFileSourceIf {
  public:
@@ -39,7 +39,7 @@ class QWLFileSource : public QWLFileSourceIf {
 
   MpaFileInfo info_{};
   int32_t file_offset_ = 0;
-  StdioFile file_;
+  FileWindow file_;  // read through a window: one read per 256 KiB, not per frame
   std::unique_ptr<char[]> storage_;
   int32_t allocated_ = 0;  // bytes of storage_
   char* frame_data_ = nullptr;  // the frame buffer handed out by address; aliases storage_

@@ -55,7 +55,114 @@ Bytes ImaAdpcmWav(const std::vector<ImaAdpcmBlock>& blocks, uint32_t rate) {
   return b;
 }
 
+// The IMA ADPCM step as the textbook writes it, branch by branch, kept apart from the
+// library's coder as an oracle.
+namespace textbook {
+
+const int kSteps[89] = {7,     8,     9,     10,    11,    12,    13,    14,    16,    17,    19,    21,    23,
+                        25,    28,    31,    34,    37,    41,    45,    50,    55,    60,    66,    73,    80,
+                        88,    97,    107,   118,   130,   143,   157,   173,   190,   209,   230,   253,   279,
+                        307,   337,   371,   408,   449,   494,   544,   598,   658,   724,   796,   876,   963,
+                        1060,  1166,  1282,  1411,  1552,  1707,  1878,  2066,  2272,  2499,  2749,  3024,  3327,
+                        3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845,  8630,  9493,  10442, 11487,
+                        12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
+const int kIndexMoves[8] = {-1, -1, -1, -1, 2, 4, 6, 8};
+
+int Clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
+
+int Reconstruct(int code, int& predictor, int& index) {
+  const int step = kSteps[Clamp(index, 0, 88)];
+  int delta = step >> 3;
+  if (code & 4) delta += step;
+  if (code & 2) delta += step >> 1;
+  if (code & 1) delta += step >> 2;
+  predictor = Clamp(code & 8 ? predictor - delta : predictor + delta, -32767, 32767);
+  index = Clamp(index + kIndexMoves[code & 7], 0, 88);
+  return predictor;
+}
+
+int Encode(int sample, int& predictor, int& index) {
+  const int step = kSteps[Clamp(index, 0, 88)];
+  int diff = sample - predictor, code = 0;
+  if (diff < 0) code = 8, diff = -diff;
+  if (diff >= step) code |= 4, diff -= step;
+  if (diff >= step >> 1) code |= 2, diff -= step >> 1;
+  if (diff >= step >> 2) code |= 1;
+  Reconstruct(code, predictor, index);
+  return code;
+}
+
+ImaAdpcmBlock EncodeBlock(const int16_t* samples, int& index) {
+  ImaAdpcmBlock b{};
+  int predictor = samples[0];
+  b.bytes[0] = static_cast<uint8_t>(samples[0] & 0xFF);
+  b.bytes[1] = static_cast<uint8_t>((samples[0] >> 8) & 0xFF);
+  b.bytes[2] = static_cast<uint8_t>(index);
+  for (int i = 0; i < 252; ++i) {
+    const int low = Encode(samples[2 * i + 1], predictor, index);
+    b.bytes[4 + i] = static_cast<uint8_t>(low | Encode(samples[2 * i + 2], predictor, index) << 4);
+  }
+  return b;
+}
+
+}  // namespace textbook
+
 }  // namespace
+
+// Signals of every kind (tones, noise, full-scale squares, steps, silence) code to the
+// textbook's bytes, and decode to the textbook's samples.
+TEST(ImaAdpcm, BlocksMatchTheTextbookCoderOnEveryKindOfSignal) {
+  std::mt19937 rng(11);
+  std::vector<int16_t> pcm;
+  const std::vector<int16_t> tone = audio_test::Sine(40 * 505, 1234, 20000, 16000);
+  pcm.insert(pcm.end(), tone.begin(), tone.end());
+  std::uniform_int_distribution<int> any(-32768, 32767);
+  for (int i = 0; i < 40 * 505; ++i) pcm.push_back(static_cast<int16_t>(any(rng)));
+  for (int i = 0; i < 20 * 505; ++i) pcm.push_back(static_cast<int16_t>(i / 5 % 2 ? -32768 : 32767));
+  for (int i = 0; i < 20 * 505; ++i) pcm.push_back(static_cast<int16_t>(i % 700 < 350 ? 12000 : -3000));
+  pcm.insert(pcm.end(), 10 * 505, 0);
+
+  ImaAdpcmState state{};
+  int index = 0;
+  for (size_t at = 0; at < pcm.size(); at += 505) {
+    SCOPED_TRACE(at / 505);
+    ImaAdpcmBlock ours;
+    ImaAdpcmEncodeBlock(pcm.data() + at, &ours, &state);
+    const ImaAdpcmBlock theirs = textbook::EncodeBlock(pcm.data() + at, index);
+    ASSERT_EQ(Head(ours, 256), Head(theirs, 256));
+    ASSERT_EQ(state.index, index);
+
+    short decoded[505];
+    ImaAdpcmDecodeBlock(&ours, decoded);
+    int predictor = decoded[0], decodeIndex = ours.bytes[2];
+    for (int k = 1; k < 505; ++k) {
+      const int nibble = ours.bytes[4 + (k - 1) / 2] >> ((k - 1) % 2 * 4) & 15;
+      ASSERT_EQ(decoded[k], textbook::Reconstruct(nibble, predictor, decodeIndex)) << "sample " << k;
+    }
+  }
+}
+
+// The one-sample calls accept any index in the state: the step comes from the index
+// clamped to the table, the next index from the index as it was.
+TEST(ImaAdpcm, SampleCallsTakeAnyIndexAsTheTextbookDoes) {
+  for (int start : {-5, 0, 40, 88, 91, 200}) {
+    for (int code = 0; code < 16; ++code) {
+      SCOPED_TRACE(testing::Message() << "index " << start << ", code " << code);
+      ImaAdpcmState state{1000, start};
+      int predictor = 1000, index = start;
+      EXPECT_EQ(ImaAdpcmDecodeSample(code, &state), textbook::Reconstruct(code, predictor, index));
+      EXPECT_EQ(state.index, index);
+    }
+    for (int sample : {-32768, -700, 0, 999, 32767}) {
+      SCOPED_TRACE(testing::Message() << "index " << start << ", sample " << sample);
+      ImaAdpcmState state{-20, start};
+      int predictor = -20, index = start;
+      EXPECT_EQ(ImaAdpcmEncodeSample(sample, &state), textbook::Encode(sample, predictor, index));
+      EXPECT_EQ(state.predictor, predictor);
+      EXPECT_EQ(state.index, index);
+    }
+  }
+}
 
 TEST(ImaAdpcm, SilenceEncodesToAZeroBlock) {
   ImaAdpcmState state{};

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "audio_test_util.h"
@@ -265,4 +268,128 @@ TEST(MpaFrameWalker, EveryVersionAndLayerAgreesWithLibmpg123) {
       offset += ours[i].first;
     }
   }
+}
+
+// When the first frame does not follow the tags directly, the walk starts where a
+// valid header is followed by a second one at the frame length it gives.
+TEST(MpaFrameWalker, FindsAFirstFrameThatDoesNotFollowTheTagsDirectly) {
+  struct Case {
+    const char* what;
+    Bytes head;        // what comes before the frames
+    int firstFrame;    // where the walk must start
+  };
+  const Bytes frameLike = {0xFF, 0xFB, 0x90, 0xC4, 1, 2, 3};  // a header with no frame behind it
+  const Case cases[] = {
+      {"three stray bytes after the tag", [] { Bytes b = audio_test::Id3v2Tag(93); Append(b, Bytes{1, 2, 3}); return b; }(), 106},
+      {"padding longer than the tag says", [] { Bytes b = audio_test::Id3v2Tag(93); Append(b, Bytes(700, 0)); return b; }(), 803},
+      {"a header-like pattern in the junk", [&] { Bytes b = audio_test::Id3v2Tag(20); Append(b, frameLike); return b; }(), 37},
+      {"junk and no tag", Bytes(50, 0x55), 50},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    Bytes file = c.head;
+    std::vector<std::pair<int, int>> expected;
+    for (int i = 0; i < 4; ++i) {
+      Append(file, Frame(i % 2 ? 0xFFFB92C4 : 0xFFFB90C4, i % 2 ? 418 : 417, i));
+      expected.push_back({i % 2 ? 418 : 417, 26122});
+    }
+    audio_test::WriteFile(dir.File("a.mp3"), file);
+    int begin = -2;
+    EXPECT_EQ(Walk(dir.File("a.mp3"), &begin), expected);
+    EXPECT_EQ(begin, c.firstFrame);
+    MpaFileInfo info{};
+    ASSERT_EQ(LoadMP3Info(dir.File("a.mp3").c_str(), &info), 0);
+    EXPECT_EQ(info.firstFrameOffset, c.firstFrame);
+    EXPECT_EQ(info.frameCount, 4);
+  }
+}
+
+TEST(MpaFrameWalker, JunkWithoutTwoFramesInARowHasNoFirstFrame) {
+  struct Case {
+    const char* what;
+    Bytes file;
+  };
+  const Case cases[] = {
+      {"random bytes", [] {
+         std::mt19937 rng(3);
+         Bytes b(600 * 1024);
+         for (uint8_t& x : b) x = static_cast<uint8_t>(rng());
+         return b;
+       }()},
+      {"0xFF everywhere", Bytes(3000, 0xFF)},
+      {"one frame behind junk", [] { Bytes b(10, 0); Append(b, Frame(0xFFFB90C4, 417, 0)); return b; }()},
+      {"two headers of different sample rates", [] {
+         Bytes b(10, 0);
+         Append(b, Frame(0xFFFB90C4, 417, 0));
+         Append(b, Frame(0xFFFB94C4, 384, 1));
+         return b;
+       }()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    audio_test::WriteFile(dir.File("a.mp3"), c.file);
+    int begin = 0;
+    EXPECT_TRUE(Walk(dir.File("a.mp3"), &begin).empty());
+    EXPECT_LT(begin, 0);
+    MpaFileInfo info{};
+    EXPECT_NE(LoadMP3Info(dir.File("a.mp3").c_str(), &info), 0);
+  }
+}
+
+// Thousands of frames of changing sizes, so that frames straddle the edges of the
+// window the file is read through.
+TEST(MpaFrameWalker, LongWalkAgreesWithLibmpg123AcrossTheWholeFile) {
+  TempDir dir;
+  Bytes file = audio_test::Id3v2Tag(93);
+  const uint32_t headers[] = {0xFFFB90C4, 0xFFFBE2C4, 0xFFFB52C4, 0xFFFBA0C4, 0xFFFB92C4, 0xFFFBC2C4, 0xFFFB30C4};
+  for (int i = 0; i < 3000; ++i) {
+    const uint32_t h = headers[(i * 5 + i / 7) % std::size(headers)];
+    const unsigned char hb[4] = {uint8_t(h >> 24), uint8_t(h >> 16), uint8_t(h >> 8), uint8_t(h)};
+    Append(file, Frame(h, ParseMpaFrameHeader(hb)->frameBytes, i));
+  }
+  Append(file, audio_test::Id3v1Tag());
+  ASSERT_GT(file.size(), 4u * 256 * 1024);
+  audio_test::WriteFile(dir.File("a.mp3"), file);
+
+  int begin = 0;
+  const std::vector<std::pair<int, int>> ours = Walk(dir.File("a.mp3"), &begin);
+  const std::vector<std::pair<long, long>> oracle = audio_test::Mpg123Frames(dir.File("a.mp3"));
+  ASSERT_EQ(ours.size(), 3000u);
+  ASSERT_EQ(oracle.size(), ours.size());
+  long offset = begin;
+  for (size_t i = 0; i < ours.size(); ++i) {
+    ASSERT_EQ(offset, oracle[i].first) << "frame " << i;
+    ASSERT_EQ(ours[i].first, oracle[i].second) << "frame " << i;
+    offset += ours[i].first;
+  }
+  EXPECT_EQ(static_cast<size_t>(offset), file.size() - 128);
+}
+
+// Walks open, run and end on several threads at once, each on its own handles.
+TEST(MpaFrameWalkerConcurrent, HandlesOnDifferentThreadsDoNotDisturbEachOther) {
+  TempDir dir;
+  std::vector<std::string> paths;
+  std::vector<std::vector<std::pair<int, int>>> expected;
+  for (int t = 0; t < 4; ++t) {
+    Bytes file;
+    expected.emplace_back();
+    for (int i = 0; i < 20 + 7 * t; ++i) {
+      const bool big = (i + t) % 3 == 0;
+      Append(file, Frame(big ? 0xFFFBE2C4 : 0xFFFB90C4, big ? 1045 : 417, i));
+      expected.back().push_back({big ? 1045 : 417, 26122});
+    }
+    paths.push_back(dir.File("t" + std::to_string(t) + ".mp3"));
+    audio_test::WriteFile(paths.back(), file);
+  }
+  std::vector<int> mismatches(paths.size(), 0);
+  std::vector<std::thread> threads;
+  for (size_t t = 0; t < paths.size(); ++t)
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 200; ++round)
+        if (Walk(paths[t]) != expected[t]) ++mismatches[t];
+    });
+  for (std::thread& th : threads) th.join();
+  EXPECT_EQ(mismatches, std::vector<int>(paths.size(), 0));
 }

@@ -239,3 +239,29 @@ TEST(QWLFileSource, LameFilesStreamFileBytesInLibmpg123Frames) {
     EXPECT_EQ(file.size() - offset, 128u) << "the walk ends at the trailing tag";
   }
 }
+
+// A file of several read windows with stray bytes before its first frame: every frame,
+// those that straddle a window's edge included, is streamed byte for byte.
+TEST(QWLFileSource, StreamsALongFileExactlyFromAFirstFrameBehindStrayBytes) {
+  TempDir dir;
+  Bytes file = audio_test::Id3v2Tag(93);
+  Append(file, Bytes{0, 0, 7});
+  std::vector<Bytes> frames;
+  const uint32_t headers[] = {0xFFFB90C4, 0xFFFBE2C4, 0xFFFB52C4, 0xFFFB92C4, 0xFFFBC2C4};
+  for (int i = 0; i < 2500; ++i) {
+    const uint32_t h = headers[(i * 3 + i / 11) % std::size(headers)];
+    const unsigned char hb[4] = {uint8_t(h >> 24), uint8_t(h >> 16), uint8_t(h >> 8), uint8_t(h)};
+    frames.push_back(Frame(h, ParseMpaFrameHeader(hb)->frameBytes, i));
+    Append(file, frames.back());
+  }
+  ASSERT_GT(file.size(), 3u * 256 * 1024);
+  audio_test::WriteFile(dir.File("a.mp3"), file);
+
+  QWLFileSource source;
+  char** data = nullptr;
+  int* length = nullptr;
+  ASSERT_EQ(source.Open(dir.File("a.mp3").c_str(), 5, &data, &length), 0);
+  ReadResult r = ReadAll(source, data, length, 5);
+  ASSERT_EQ(r.frames.size(), frames.size());
+  for (size_t i = 0; i < frames.size(); ++i) ASSERT_EQ(r.frames[i], frames[i]) << "frame " << i;
+}

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <future>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -31,16 +35,42 @@ void PutBigEndianWord(unsigned char* p, uint32_t v) {
   p[3] = v;
 }
 
-// What the payload rule gives for a payload, computed with the reference routine.
-std::vector<unsigned char> ReferencePayload(const std::vector<unsigned char>& in, const char* key) {
+void ReferenceDecipher(uint32_t v[2], const uint32_t k[4], int rounds) {
+  uint32_t y = v[0], z = v[1], sum = 0x9E3779B9u * static_cast<uint32_t>(rounds);
+  for (int i = 0; i < rounds; ++i) {
+    z -= ((y << 4) + k[2]) ^ (y + sum) ^ ((y >> 5) + k[3]);
+    y -= ((z << 4) + k[0]) ^ (z + sum) ^ ((z >> 5) + k[1]);
+    sum -= 0x9E3779B9u;
+  }
+  v[0] = y;
+  v[1] = z;
+}
+
+uint32_t LittleEndianWord(const unsigned char* p) {
+  return uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+}
+
+void PutLittleEndianWord(unsigned char* p, uint32_t v) {
+  p[0] = v;
+  p[1] = v >> 8;
+  p[2] = v >> 16;
+  p[3] = v >> 24;
+}
+
+// What the payload rule gives for a payload, computed with the reference routine one
+// block at a time.
+std::vector<unsigned char> ReferencePayload(const std::vector<unsigned char>& in, const char* key,
+                                            bool networkOrder = true, bool encipher = true, int rounds = 16) {
+  const auto load = networkOrder ? BigEndianWord : LittleEndianWord;
+  const auto store = networkOrder ? PutBigEndianWord : PutLittleEndianWord;
   uint32_t k[4];
-  for (int i = 0; i < 4; ++i) k[i] = BigEndianWord(reinterpret_cast<const unsigned char*>(key) + 4 * i);
+  for (int i = 0; i < 4; ++i) k[i] = load(reinterpret_cast<const unsigned char*>(key) + 4 * i);
   std::vector<unsigned char> out = in;
   for (size_t off = 0; off + 8 <= out.size(); off += 8) {
-    uint32_t v[2] = {BigEndianWord(&out[off]), BigEndianWord(&out[off + 4])};
-    ReferenceEncipher(v, k, 16);
-    PutBigEndianWord(&out[off], v[0]);
-    PutBigEndianWord(&out[off + 4], v[1]);
+    uint32_t v[2] = {load(&out[off]), load(&out[off + 4])};
+    (encipher ? ReferenceEncipher : ReferenceDecipher)(v, k, rounds);
+    store(&out[off], v[0]);
+    store(&out[off + 4], v[1]);
   }
   return out;
 }
@@ -137,4 +167,85 @@ TEST(TeaCipher, NullKeyIsSixteenZeroBytes) {
   a.EncodePayload(p.data(), x.data(), 16);
   b.EncodePayload(p.data(), y.data(), 16);
   EXPECT_EQ(x, y);
+}
+
+// Blocks pass the cipher several at a time (in vector lanes where the processor has
+// them, interleaved otherwise): every length, byte order, direction and buffer
+// arrangement gives the bytes of one block at a time.
+TEST(TeaCipher, EveryPathGivesTheBytesOfOneBlockAtATime) {
+  struct Restore {
+    ~Restore() { SetTeaVectorPathForTest(true); }
+  } restore;
+  for (bool vectorPath : {true, false}) {
+    SetTeaVectorPathForTest(vectorPath);
+    for (bool networkOrder : {true, false}) {
+      for (int rounds : {16, 32, 1}) {
+        const TeaCipher tea(kKey, rounds, networkOrder);
+        for (size_t len = 0; len <= 8 * 8 * 3 + 7 + 8 * 5; ++len) {
+          SCOPED_TRACE(testing::Message() << "vector " << vectorPath << ", network order " << networkOrder
+                                          << ", rounds " << rounds << ", length " << len);
+          const std::vector<unsigned char> plain = Bytes(len);
+          const std::vector<unsigned char> enciphered = ReferencePayload(plain, kKey, networkOrder, true, rounds);
+          std::vector<unsigned char> out(len, 0xEE);
+          tea.EncodePayload(plain.data(), out.data(), len);
+          ASSERT_EQ(out, enciphered);
+          tea.DecodePayload(enciphered.data(), out.data(), len);
+          ASSERT_EQ(out, ReferencePayload(enciphered, kKey, networkOrder, false, rounds));
+          ASSERT_EQ(out, plain);
+          out = plain;
+          tea.EncodePayload(out.data(), out.data(), len);
+          ASSERT_EQ(out, enciphered) << "in place";
+        }
+      }
+    }
+  }
+}
+
+// Source and destination that overlap without being the same: the result is that of
+// the payload moved first and then enciphered in place.
+TEST(TeaCipher, OverlappingBuffersGiveThePayloadRule) {
+  const TeaCipher tea(kKey, 16, true);
+  for (ptrdiff_t shift : {-13, -3, 3, 8, 17}) {
+    SCOPED_TRACE(shift);
+    const size_t len = 200;
+    std::vector<unsigned char> buffer(len + 40);
+    const std::vector<unsigned char> plain = Bytes(len);
+    unsigned char* src = buffer.data() + 20;
+    std::copy(plain.begin(), plain.end(), src);
+    tea.EncodePayload(src, src + shift, len);
+    EXPECT_EQ(std::vector<unsigned char>(src + shift, src + shift + len), ReferencePayload(plain, kKey));
+  }
+}
+
+// The run thread deciphers a large frame while a host thread enciphers small payloads
+// on the same cipher: the host's payloads do not wait for the frame to end.
+TEST(TeaCipherConcurrent, SmallEnciphersFinishWhileALargeDecipherRuns) {
+  const TeaCipher tea(kKey, 16, true);
+  const std::vector<unsigned char> big = Bytes(size_t{32} << 20);
+  std::vector<unsigned char> bigOut(big.size());
+  std::promise<void> started;
+  std::atomic<bool> finished{false};
+  std::thread run([&] {
+    started.set_value();
+    tea.DecodePayload(big.data(), bigOut.data(), big.size());
+    finished = true;
+  });
+  started.get_future().wait();
+
+  const std::vector<unsigned char> plain = Bytes(64);
+  const std::vector<unsigned char> expected = ReferencePayload(plain, kKey);
+  int doneDuringDecipher = 0, wrong = 0;
+  while (!finished && doneDuringDecipher < 20) {
+    std::vector<unsigned char> out(64);
+    tea.EncodePayload(plain.data(), out.data(), out.size());
+    if (out != expected) ++wrong;
+    if (!finished) ++doneDuringDecipher;
+  }
+  run.join();
+  EXPECT_EQ(wrong, 0);
+  // A cipher that held one lock over a whole payload would let at most one small
+  // payload through before the frame's end.
+  EXPECT_EQ(doneDuringDecipher, 20);
+  EXPECT_EQ(std::vector<unsigned char>(bigOut.begin(), bigOut.begin() + 4096),
+            ReferencePayload(std::vector<unsigned char>(big.begin(), big.begin() + 4096), kKey, true, false));
 }
