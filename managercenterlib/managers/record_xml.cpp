@@ -77,7 +77,7 @@ void FreeList(const Field& f, void* record) {
   } else if (void* rows = LoadPointer(record, f.at)) {
     const int count = std::max(MemberOf<int32_t>(record, f.count), 0);
     for (int i = 0; i < count; ++i)
-      FreeRecord(*f.rowRecord, static_cast<char*>(rows) + static_cast<size_t>(i) * f.rowRecord->size);
+      ReleaseRecord(*f.rowRecord, static_cast<char*>(rows) + static_cast<size_t>(i) * f.rowRecord->size);
     f.deleteRows(rows);
   }
   StorePointer(record, f.at, nullptr);
@@ -146,12 +146,16 @@ void InitRecord(const RecordDesc& desc, void* record) {
   }
 }
 
-void FreeRecord(const RecordDesc& desc, void* record) {
+void ReleaseRecord(const RecordDesc& desc, void* record) {
   for (size_t i = 0; i < desc.fieldCount; ++i) {
     const Field& f = desc.fields[i];
     if (f.kind == Kind::kIdList || f.kind == Kind::kRecordList) FreeList(f, record);
     if (f.secret) WipeBytes(&MemberOf<char>(record, f.at), f.at.size);
   }
+}
+
+void FreeRecord(const RecordDesc& desc, void* record) {
+  ReleaseRecord(desc, record);
   InitRecord(desc, record);
 }
 
