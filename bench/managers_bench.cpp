@@ -2,7 +2,9 @@
 // TinyXML's parse alone of the same body in the same run; the ratio is what the library
 // adds to the parse. The push travels the whole dispatch of a centre with the default
 // table: the message read, its body parsed and classified once, routed by its root to the
-// terminal manager and read into records for the pushed callback.
+// terminal manager and read into records for the pushed callback. The list reply is timed
+// twice: to a manager that keeps its records' storage from one list to the next, and to a
+// new manager each time, whose storage is made and freed with the list.
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -23,6 +25,7 @@ namespace {
 constexpr int kTerminals = 10000;
 constexpr int kRuns = 21;
 constexpr int kFaultRuns = 5;
+constexpr int kWarmRuns = 3;
 
 int g_received = 0;
 int g_pushed = 0;
@@ -90,23 +93,43 @@ int main() {
     doc.Parse(body.c_str(), nullptr, TIXML_ENCODING_LEGACY);
   };
   const auto listReply = [&] { manager.OnResponse(VQTerminalManage::kListCode, VQParsedBody(body)); };
+  // The same reply to a manager of its own, so that the records' storage is made and freed
+  // with the list rather than kept from the list before; freed before the document, as a
+  // list's own storage would be.
+  const auto listReplyToANewManager = [&] {
+    const VQParsedBody parsed(body);
+    VQTerminalManage fresh;
+    fresh.SetCallbacks(&OnList, nullptr, &OnPushed);
+    fresh.OnResponse(VQTerminalManage::kListCode, parsed);
+  };
+  const auto push = [&] { centre->OnMessage(message); };
+  // The heap grows to its working size before anything is timed, so that the order of the
+  // figures does not change them.
+  for (int i = 0; i < kWarmRuns; ++i) parseAlone(), listReply(), push();
+
   const bench::PairedFigure reply = bench::Paired(kRuns, parseAlone, listReply);
   const double replyFaults = FaultsPerRun(listReply);
   const double parseFaults = FaultsPerRun(parseAlone);
   g_pushed = 0;
-  const bench::PairedFigure push = bench::Paired(kRuns, parseAlone, [&] { centre->OnMessage(message); });
+  const bench::PairedFigure pushed = bench::Paired(kRuns, parseAlone, push);
   const int pushedPerRound = g_pushed / (kRuns + 1);
   const bench::PairedFigure depth = bench::Paired(kRuns, parseAlone, [&] { xml::WithinDepth(body.c_str()); });
   const bench::PairedFigure classify = bench::Paired(kRuns, parseAlone, [&] { VQMsgCheck::CheckMsgType(body); });
+  // Last, as storage made and freed with each list leaves the heap in pieces for the
+  // figures after it.
+  const bench::PairedFigure replyNew = bench::Paired(kRuns, parseAlone, listReplyToANewManager);
+  const double replyNewFaults = FaultsPerRun(listReplyToANewManager);
   delete centre;
 
   std::printf("body: %zu bytes, %d terminals (list callback saw %d, pushed callback %d a run); medians of %d paired runs\n",
               body.size(), kTerminals, g_received, pushedPerRound, kRuns);
   bench::Print("list reply, body text to the list callback", "TinyXML parse alone", reply);
-  std::printf("%-44s ours %9.0f    | %-28s %9.0f\n", "  minor page faults a run", replyFaults, "", parseFaults);
-  bench::Print("push through the dispatch", "TinyXML parse alone", push);
+  bench::Print("push through the dispatch", "TinyXML parse alone", pushed);
   bench::Print("nesting bound check alone", "TinyXML parse alone", depth);
   bench::Print("root classifier alone", "TinyXML parse alone", classify);
+  bench::Print("list reply to a new manager each time", "TinyXML parse alone", replyNew);
+  std::printf("minor page faults a run: list reply %.0f, to a new manager %.0f, TinyXML parse alone %.0f\n",
+              replyFaults, replyNewFaults, parseFaults);
   std::printf("list reply: %.0f records/s\n", kTerminals / reply.oursSeconds);
   return 0;
 }
