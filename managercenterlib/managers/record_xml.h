@@ -388,8 +388,8 @@ class RecordArray {
 };
 
 // One record per row of `list` (see CountRows), read in document order, at most kMaxRows
-// of them, in `storage` when one is given. A null `list` gives an array that
-// was never made.
+// of them, in `storage` when one is given. A null `list` gives an array that was never
+// made.
 template <class Record>
 RecordArray<Record> ReadRows(const RecordDesc& desc, const TiXmlNode* list, const char* row = nullptr,
                              RecordStorage<Record>* storage = nullptr) {
