@@ -5,8 +5,10 @@
 // Such a manager keeps two host callbacks, one for a whole list and one for a single
 // record, set together with the deleted-item callback, and reads every reply and push
 // through its record's table (record_xml.h), from the document that the dispatch parsed
-// once (VQReceived). A reply or a push reaches the host in one of a few ways, each one
-// function here:
+// once (VQReceived). The records of a list, replied or pushed, are read into storage that
+// the manager keeps for its next list (xml::RecordStorage): the host sees them only during
+// its callback, as new records. A reply or a push reaches the host in one of a few ways,
+// each one function here:
 //
 //   a list reply                     TellList      the list callback once, with every row
 //   a pushed list                    TellEachRow   the record callback once per row, in order
@@ -85,9 +87,10 @@ class VQRecordManage : public VQTermBaseManage, public VQBaseMgr {
   explicit VQRecordManage(const xml::RecordDesc& record) : record_(record) {}
 
   // The rows of the top-level element `list` of `doc` (every child element for a null
-  // `row`); an array never made when the document has no such element.
-  xml::RecordArray<Record> ReadList(const TiXmlDocument& doc, const char* list, const char* row = nullptr) const {
-    return xml::ReadRows<Record>(record_, xml::TopLevel(doc, list), row);
+  // `row`); an array never made when the document has no such element. The array's storage
+  // is the manager's, kept for the next list when the array ends.
+  xml::RecordArray<Record> ReadList(const TiXmlDocument& doc, const char* list, const char* row = nullptr) {
+    return xml::ReadRows<Record>(record_, xml::TopLevel(doc, list), row, &listStorage_);
   }
 
   // The stored list callback, for a kind whose list reply has a form of its own.
@@ -99,7 +102,7 @@ class VQRecordManage : public VQTermBaseManage, public VQBaseMgr {
   }
 
   // The record callback once for each row of the top-level element `list` of `doc`.
-  void TellEachRow(const TiXmlDocument& doc, const char* list, const char* row = nullptr) const {
+  void TellEachRow(const TiXmlDocument& doc, const char* list, const char* row = nullptr) {
     xml::RecordArray<Record> rows = ReadList(doc, list, row);
     if (RecordCallback one = one_.load())
       for (const Record& record : rows) one(&record);
@@ -165,6 +168,7 @@ class VQRecordManage : public VQTermBaseManage, public VQBaseMgr {
   }
 
   const xml::RecordDesc& record_;
+  xml::RecordStorage<Record> listStorage_;  // run thread only
   VQCallbackSlot<ListCallback> list_{nullptr};
   VQCallbackSlot<RecordCallback> one_{nullptr};
   std::atomic<int> lastAddedId_{0};

@@ -129,7 +129,7 @@ void FreeList(const Field& f, void* record) {
   } else if (void* rows = LoadPointer(record, f.at)) {
     const int count = std::max(CountOf(record, f.count), 0);
     for (int i = 0; i < count; ++i)
-      FreeRecord(*f.rowRecord, static_cast<char*>(rows) + static_cast<size_t>(i) * f.rowRecord->size);
+      ReleaseRecord(*f.rowRecord, static_cast<char*>(rows) + static_cast<size_t>(i) * f.rowRecord->size);
     f.deleteRows(rows);
   }
   StorePointer(record, f.at, nullptr);
@@ -318,13 +318,17 @@ void InitRecord(const RecordDesc& desc, void* record) {
   }
 }
 
-void FreeRecord(const RecordDesc& desc, void* record) {
+void ReleaseRecord(const RecordDesc& desc, void* record) {
   for (size_t i = 0; i < desc.fieldCount; ++i) {
     const Field& f = desc.fields[i];
     if (f.IsList()) FreeList(f, record);
     if (f.kind == Kind::kOwnedText) FreeOwnedText(f, record);
     if (f.secret) WipeBytes(&MemberOf<char>(record, f.at), f.at.size);
   }
+}
+
+void FreeRecord(const RecordDesc& desc, void* record) {
+  ReleaseRecord(desc, record);
   InitRecord(desc, record);
 }
 

@@ -19,7 +19,7 @@
 // capacity and always terminated. Lists (ids in child rows, child records) are replaced
 // as a whole, sized by the real number of rows up to the field's cap (kMaxRows unless the
 // table sets a lower one); entries whose row lacks the attribute are 0. Records start
-// zeroed, then take the table's defaults.
+// zeroed, then take the table's defaults; each record is zeroed once, when it is made.
 //
 // Nested forms, as a task carries them: child records in a list element of their own
 // (RecordList(...).InList), attributes of such a list element (InChild), a second id
@@ -358,9 +358,10 @@ constexpr Field IdColumn(const char* list, const char* row, const char* rowAttri
   return f;
 }
 
+// Left as the memory was: each row is made new (InitRecord) before it is read.
 template <class Row>
 void* NewRows(size_t n) {
-  return new Row[n]();
+  return new Row[n];
 }
 template <class Row>
 void DeleteRows(void* rows) {
@@ -416,7 +417,10 @@ constexpr Field RecordList(const char* row, const RecordDesc& rowRecord, FieldRe
 
 // Zeroes the record, then gives each number its default. Lists it held are not freed.
 void InitRecord(const RecordDesc& desc, void* record);
-// Frees the record's lists, wipes its secrets, then makes it a new record.
+// Frees the record's lists and wipes its secrets; the rest stays as it was, for a record
+// that goes or is made new before its next use.
+void ReleaseRecord(const RecordDesc& desc, void* record);
+// Releases the record, then makes it a new record.
 void FreeRecord(const RecordDesc& desc, void* record);
 // Makes `to` a copy of `from` that owns copies of everything `from` points to (its lists
 // of their counts, its owned texts of their lengths); what `to` owned is freed first, once
@@ -446,14 +450,65 @@ int CountRows(const TiXmlNode* list, const char* row);
 const TiXmlElement* FirstRow(const TiXmlNode* list, const char* row);
 const TiXmlElement* NextRow(const TiXmlElement* previous, const char* row);
 
+// The most bytes of records that a RecordStorage keeps between lists.
+constexpr size_t kKeptListBytes = size_t{32} << 20;
+
+template <class Record>
+class RecordArray;
+
+// Storage for records, kept from one list to the next by the one who reads the lists (a
+// manager), so that a list does not fault in fresh memory and free it again. It keeps the
+// storage of the largest list seen (at most kMaxRows records) whose records take at most
+// `maxBytes`; a larger list has storage of its own, freed with it. Kept records hold no
+// list and no secret: both go when the array that used them ends.
+template <class Record>
+class RecordStorage {
+ public:
+  explicit RecordStorage(size_t maxBytes = kKeptListBytes) : maxBytes_(maxBytes) {}
+  RecordStorage(const RecordStorage&) = delete;
+  RecordStorage& operator=(const RecordStorage&) = delete;
+
+  // The number of records kept, 0 while an array uses them.
+  size_t KeptRecords() const { return records_ ? capacity_ : 0; }
+
+ private:
+  friend class RecordArray<Record>;
+
+  bool Keeps(size_t count) const { return count * sizeof(Record) <= maxBytes_; }
+
+  // Storage for `count` records, and how many it holds: the kept storage when it is large
+  // enough (handed over, so that an array made while another lives gets its own).
+  std::unique_ptr<Record[]> Take(size_t count, size_t& capacity) {
+    if (records_ && capacity_ >= count) {
+      capacity = capacity_;
+      return std::move(records_);
+    }
+    if (Keeps(count)) records_.reset();  // smaller than the storage that comes back
+    capacity = count;
+    return std::unique_ptr<Record[]>(new Record[count]);  // each record is made new by its array
+  }
+  // Keeps the larger of the kept storage and `records`, within the bound.
+  void Give(std::unique_ptr<Record[]> records, size_t capacity) {
+    if (!Keeps(capacity) || (records_ && capacity_ >= capacity)) return;
+    records_ = std::move(records);
+    capacity_ = capacity;
+  }
+
+  std::unique_ptr<Record[]> records_;
+  size_t capacity_ = 0;
+  const size_t maxBytes_;
+};
+
 // An array of records that the library owns: each starts as a new record, and everything
-// the records point to is freed with the array.
+// the records point to is freed (and their secrets wiped) with the array. Its storage
+// comes from `storage` and goes back to it, when one is given.
 template <class Record>
 class RecordArray {
  public:
   RecordArray() = default;
-  RecordArray(const RecordDesc& desc, size_t count)
-      : desc_(&desc), records_(new Record[count]), size_(count) {
+  RecordArray(const RecordDesc& desc, size_t count, RecordStorage<Record>* storage = nullptr)
+      : desc_(&desc), storage_(storage), size_(count) {
+    records_ = storage ? storage->Take(count, capacity_) : std::unique_ptr<Record[]>(new Record[count]);
     for (size_t i = 0; i < size_; ++i) InitRecord(desc, &records_[i]);
   }
   ~RecordArray() { Clear(); }
@@ -462,8 +517,10 @@ class RecordArray {
     if (this != &other) {
       Clear();
       desc_ = other.desc_;
+      storage_ = std::exchange(other.storage_, nullptr);
       records_ = std::move(other.records_);
       size_ = std::exchange(other.size_, 0);
+      capacity_ = std::exchange(other.capacity_, 0);
     }
     return *this;
   }
@@ -477,15 +534,19 @@ class RecordArray {
   Record* end() { return records_.get() + size_; }
 
   void Clear() {
-    for (size_t i = 0; i < size_; ++i) FreeRecord(*desc_, &records_[i]);
+    for (size_t i = 0; i < size_; ++i) ReleaseRecord(*desc_, &records_[i]);
+    if (storage_ && records_) storage_->Give(std::move(records_), capacity_);
     records_.reset();
     size_ = 0;
+    capacity_ = 0;
   }
 
  private:
   const RecordDesc* desc_ = nullptr;
+  RecordStorage<Record>* storage_ = nullptr;
   std::unique_ptr<Record[]> records_;
   size_t size_ = 0;
+  size_t capacity_ = 0;  // records the storage holds, made or not
 };
 
 // The lists below are handed in by a caller and may be missing (null); the lists inside
@@ -527,12 +588,14 @@ void DeleteRecord(const RecordDesc& desc, Record* record) {
 }
 
 // One record per row of `list` (see CountRows), read in document order, at most kMaxRows
-// of them. A null `list` gives an array that was never made.
+// of them, in `storage` when one is given. A null `list` gives an array that was never
+// made.
 template <class Record>
-RecordArray<Record> ReadRows(const RecordDesc& desc, const TiXmlNode* list, const char* row = nullptr) {
+RecordArray<Record> ReadRows(const RecordDesc& desc, const TiXmlNode* list, const char* row = nullptr,
+                             RecordStorage<Record>* storage = nullptr) {
   static_assert(std::is_trivially_copyable_v<Record>);
   if (!list) return {};
-  RecordArray<Record> records(desc, static_cast<size_t>(std::min(CountRows(list, row), kMaxRows)));
+  RecordArray<Record> records(desc, static_cast<size_t>(std::min(CountRows(list, row), kMaxRows)), storage);
   const TiXmlElement* element = FirstRow(list, row);
   for (Record& record : records) {
     ReadRecord(desc, element, &record);

@@ -185,7 +185,7 @@ bool VQTaskBaseManage::Notify(VQTaskNotifyKind kind, bool ok) {
   return true;
 }
 
-xml::RecordArray<QWLTask> VQTaskBaseManage::ParseTaskList(const TiXmlDocument& doc) const {
+xml::RecordArray<QWLTask> VQTaskBaseManage::ParseTaskList(const TiXmlDocument& doc) {
   return ReadList(doc, row_.listElement);
 }
 

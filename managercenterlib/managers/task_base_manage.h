@@ -116,7 +116,7 @@ class VQTaskBaseManage : public VQRecordManage<QWLTask, VQTaskListCallback, VQTa
   bool IsDeleteTaskMessage(const VQReceived& body) const { return body.root == row_.deleteRoot; }
 
   // The list element's tasks (every child element), in document order.
-  xml::RecordArray<QWLTask> ParseTaskList(const TiXmlDocument& doc) const;
+  xml::RecordArray<QWLTask> ParseTaskList(const TiXmlDocument& doc);
   // The first top-level task element and every element after it, each read in turn into
   // one new task (each replacing the one before), the last task updated after each; null
   // without a task element.

@@ -54,7 +54,7 @@ constexpr xml::Field kSampleFields[] = {
     xml::UInt16("small", XML_FIELD(Sample, small)),
     xml::Int("level", XML_FIELD(Sample, level)).Default(1).Clamp(1, 100),
     xml::Int("status", XML_FIELD(Sample, status)).ReadWith(&EvenOnly),
-    xml::Text("memo", XML_FIELD(Sample, memo)).ReadOnly(),
+    xml::Text("memo", XML_FIELD(Sample, memo)).ReadOnly().Secret(),
     xml::Text("note", XML_FIELD(Sample, note)).WriteOnly(),
     xml::IdList(nullptr, "t", "id", XML_FIELD(Sample, ids), XML_FIELD(Sample, idCount)).AtMost(3),
     xml::IdList("Tags", "t", "i", XML_FIELD(Sample, tags), XML_FIELD(Sample, tagCount)).AnyRowName(),
@@ -262,6 +262,107 @@ TEST(RecordXmlRows, NoListReadsMoreThanTheRowCap) {
   EXPECT_EQ(s->rows[xml::kMaxRows - 1].key, xml::kMaxRows - 1);
   ASSERT_EQ(s->tagCount, xml::kMaxRows);
   EXPECT_EQ(s->tags[xml::kMaxRows - 1], xml::kMaxRows - 1);
+}
+
+// A "List" of `count` rows that set every field, each with lists of its own.
+std::string FullRows(int count) {
+  std::string body = kDecl + "<List>";
+  for (int i = 1; i <= count; ++i)
+    body += "<Sample id=\"" + std::to_string(i) +
+            R"(" name="longname" on="1" small="9" level="50" status="4" memo="pass" note="n">)"
+            R"(<t id="1" /><Tags><t i="2" /></Tags><Row key="3" name="row"><t id="4" /></Row></Sample>)";
+  return body + "</List>";
+}
+
+xml::RecordArray<Sample> ReadInto(xml::RecordStorage<Sample>& storage, TiXmlDocument& doc, const std::string& body) {
+  xml::Parse(doc, body);
+  return xml::ReadRows<Sample>(kSampleRecord, xml::TopLevel(doc, "List"), nullptr, &storage);
+}
+
+// Reads FullRows(count) into `storage` and ends the array; the records it used.
+const Sample* ReadFullRowsAndEndThem(xml::RecordStorage<Sample>& storage, int count) {
+  TiXmlDocument doc;
+  xml::RecordArray<Sample> rows = ReadInto(storage, doc, FullRows(count));
+  EXPECT_EQ(rows.size(), count);
+  if (rows.size() == count) {
+    EXPECT_STREQ(rows[count - 1].memo, "pass");
+    EXPECT_EQ(rows[count - 1].rowCount, 1);
+  }
+  return rows.data();
+}
+
+bool SameBytes(const Sample& a, const Sample& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+TEST(RecordXmlStorage, AListAfterALargerOneHoldsOnlyItsOwnNewRows) {
+  xml::RecordStorage<Sample> storage;
+  const Sample* larger = ReadFullRowsAndEndThem(storage, 4);
+  EXPECT_EQ(storage.KeptRecords(), 4u);
+
+  TiXmlDocument doc;
+  xml::RecordArray<Sample> rows = ReadInto(storage, doc, kDecl + R"(<List><Sample id="7" small="2" /><Sample /></List>)");
+  ASSERT_EQ(rows.size(), 2);
+  EXPECT_EQ(rows.data(), larger);  // the same records, so that whatever they held would show
+  EXPECT_EQ(storage.KeptRecords(), 0u);
+  // Byte for byte a new record with what its row sets, padding included.
+  Sample expected;
+  std::memset(&expected, 0x5A, sizeof expected);
+  xml::InitRecord(kSampleRecord, &expected);
+  EXPECT_TRUE(SameBytes(rows[1], expected));
+  expected.id = 7;
+  expected.small = 2;
+  EXPECT_TRUE(SameBytes(rows[0], expected));
+  EXPECT_EQ(rows[0].level, 1);
+  EXPECT_STREQ(rows[0].name, "");
+  EXPECT_EQ(rows[0].ids, nullptr);
+}
+
+TEST(RecordXmlStorage, KeptRecordsHoldNoSecretAndNoList) {
+  xml::RecordStorage<Sample> storage;
+  const Sample* kept = ReadFullRowsAndEndThem(storage, 3);
+  ASSERT_EQ(storage.KeptRecords(), 3u);  // so `kept` still points into the storage
+  const char zeros[sizeof kept->memo] = {};
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(std::memcmp(kept[i].memo, zeros, sizeof zeros), 0);
+    EXPECT_EQ(kept[i].ids, nullptr);
+    EXPECT_EQ(kept[i].tags, nullptr);
+    EXPECT_EQ(kept[i].rows, nullptr);
+    EXPECT_EQ(kept[i].rowCount, 0);
+  }
+}
+
+TEST(RecordXmlStorage, KeepsTheLargestListWithinItsBound) {
+  xml::RecordStorage<Sample> storage(3 * sizeof(Sample));
+  TiXmlDocument doc;
+  ReadInto(storage, doc, FullRows(2));
+  EXPECT_EQ(storage.KeptRecords(), 2u);
+  const Sample* three = ReadInto(storage, doc, FullRows(3)).data();
+  EXPECT_EQ(storage.KeptRecords(), 3u);
+  EXPECT_EQ(ReadInto(storage, doc, FullRows(1)).data(), three);
+  EXPECT_EQ(storage.KeptRecords(), 3u);
+  {
+    xml::RecordArray<Sample> beyond = ReadInto(storage, doc, FullRows(4));  // storage of its own
+    ASSERT_EQ(beyond.size(), 4);
+    EXPECT_EQ(beyond[3].id, 4);
+    EXPECT_EQ(storage.KeptRecords(), 3u);
+  }
+  EXPECT_EQ(storage.KeptRecords(), 3u);
+  EXPECT_EQ(ReadInto(storage, doc, FullRows(3)).data(), three);
+}
+
+TEST(RecordXmlStorage, AnArrayMadeWhileAnotherLivesHasStorageOfItsOwn) {
+  xml::RecordStorage<Sample> storage;
+  TiXmlDocument first, second;
+  xml::RecordArray<Sample> outer = ReadInto(storage, first, FullRows(2));
+  {
+    xml::RecordArray<Sample> inner = ReadInto(storage, second, kDecl + R"(<List><Sample id="9" /></List>)");
+    ASSERT_EQ(inner.size(), 1);
+    EXPECT_NE(inner.data(), outer.data());
+    EXPECT_EQ(inner[0].id, 9);
+  }
+  EXPECT_EQ(outer[1].id, 2);
+  EXPECT_STREQ(outer[1].memo, "pass");
+  EXPECT_EQ(outer[1].rows[0].key, 3);
 }
 
 TEST(RecordXmlRows, RoundTripOfAWrittenRecord) {
