@@ -430,6 +430,7 @@ bool SameContent(const RecordDesc& desc, const void* a, const void* b) {
       case Kind::kText: same = std::strncmp(&MemberOf<char>(a, f.at), &MemberOf<char>(b, f.at), f.at.size) == 0; break;
       case Kind::kIdList:
       case Kind::kRecordList: same = SameList(f, a, b); break;
+      case Kind::kWideInt64: same = MemberOf<int64_t>(a, f.at) == MemberOf<int64_t>(b, f.at); break;
       default: same = NumberOf(f, a) == NumberOf(f, b);
     }
     if (!same) return false;

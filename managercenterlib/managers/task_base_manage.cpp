@@ -1,5 +1,6 @@
 #include "managers/task_base_manage.h"
 
+#include <algorithm>
 #include <initializer_list>
 
 #include "net/mgr_msg.h"
@@ -33,6 +34,7 @@ void MakeOfKind(QWLTask& task, int kind) {
 
 VQTaskBaseManage::VQTaskBaseManage(const VQTaskRow& row) : VQRecordManage(*row.task), row_(row) {
   tasks::InitTask(lastTask_);
+  tasks::InitTask(working_);
   std::vector<int> codes;
   for (int code : {row.codes.list, row.codes.one, row.codes.add, row.codes.run, row.codes.end, row.codes.pause,
                    row.codes.play, row.codes.update, row.codes.remove})
@@ -40,6 +42,11 @@ VQTaskBaseManage::VQTaskBaseManage(const VQTaskRow& row) : VQRecordManage(*row.t
   SetOwnedCodes(codes.data(), static_cast<int>(codes.size()));
   SetPushDataNames({row.taskData});
   SetTag(row.taskData);
+}
+
+VQTaskBaseManage::~VQTaskBaseManage() {
+  ClearTaskList(&cache_);
+  tasks::FreeTaskMembers(&working_);
 }
 
 void VQTaskBaseManage::SetCallbacks(VQTaskListCallback list, VQDeletedItemCallback deleted, VQTaskResultCallback run,
@@ -160,12 +167,8 @@ void VQTaskBaseManage::TellLastTask(VQCallbackSlot<VQTaskCallback>& slot) const 
 bool VQTaskBaseManage::Notify(VQTaskNotifyKind kind, bool ok) {
   if (!ok) return false;
   switch (kind) {
-    case kTaskList:
-      TellList({});
-      break;
-    case kTaskSecondList:
-      if (VQTaskListCallback second = secondList_.load()) second(nullptr, 0);
-      break;
+    case kTaskList: TellCache(GetListCallback()); break;
+    case kTaskSecondList: TellCache(secondList_.load()); break;
     case kTaskOne: {
       const QWLTask last = GetLastTask();
       TellRecord(last);
@@ -185,13 +188,54 @@ bool VQTaskBaseManage::Notify(VQTaskNotifyKind kind, bool ok) {
   return true;
 }
 
+void VQTaskBaseManage::TellCache(VQTaskListCallback list) const {
+  if (!list) return;
+  xml::RecordArray<QWLTask> copies = TaskListToArray(&cache_);
+  list(copies.size() > 0 ? copies.data() : nullptr, copies.size());
+}
+
+xml::RecordArray<QWLTask> VQTaskBaseManage::TaskListToArray(const std::vector<QWLTask>* cache) {
+  return xml::CopyRows(tasks::kTaskRecord, cache);
+}
+
+void VQTaskBaseManage::ClearTaskList(std::vector<QWLTask>* cache) {
+  if (!cache) return;
+  for (QWLTask& task : *cache) tasks::FreeTaskMembers(&task);
+  cache->clear();
+}
+
+void VQTaskBaseManage::CacheTask(const QWLTask& task) {
+  cache_.emplace_back();
+  tasks::InitTask(cache_.back());
+  tasks::CopyTask(&cache_.back(), &task);
+}
+
+int VQTaskBaseManage::UpdateCachedTask(const TiXmlDocument& doc) {
+  const TiXmlElement* element = FirstTaskElement(doc);
+  if (!element) return -1;
+  for (; element; element = element->NextSiblingElement()) {
+    int id = 0;
+    if (!xml::ReadInt(element, "id", id)) continue;
+    const auto cached =
+        std::find_if(cache_.begin(), cache_.end(), [id](const QWLTask& task) { return task.id == id; });
+    if (cached == cache_.end()) continue;
+    tasks::ReadTaskProgress(element, *cached);
+    std::rotate(cached, cached + 1, cache_.end());
+  }
+  return 0;
+}
+
+const TiXmlElement* VQTaskBaseManage::FirstTaskElement(const TiXmlDocument& doc) const {
+  const TiXmlNode* node = xml::TopLevel(doc, row_.task->element);
+  return node ? node->ToElement() : nullptr;
+}
+
 xml::RecordArray<QWLTask> VQTaskBaseManage::ParseTaskList(const TiXmlDocument& doc) {
   return ReadList(doc, row_.listElement);
 }
 
 std::unique_ptr<xml::OwnedRecord<QWLTask>> VQTaskBaseManage::ParseTask(const TiXmlDocument& doc) {
-  const TiXmlNode* node = xml::TopLevel(doc, row_.task->element);
-  const TiXmlElement* element = node ? node->ToElement() : nullptr;
+  const TiXmlElement* element = FirstTaskElement(doc);
   if (!element) return nullptr;
   auto task = std::make_unique<xml::OwnedRecord<QWLTask>>(*row_.task);
   for (; element; element = element->NextSiblingElement()) {

@@ -11,6 +11,12 @@
 // 169, set 18 and 170; the replies of the other kinds signal the reply slot only. A SET
 // push whose Data is the task Data name goes to the set callback, a DELETE whose Type is
 // that name to the deleted callback.
+//
+// A manager keeps a cache of tasks, each owning its arrays, for its list notifications:
+// Notify hands a copy of it to the list callbacks, so a host's call can neither keep nor
+// free what the cache holds. Nothing in the library fills it yet; a derived manager adds
+// to it with CacheTask. The cache is touched only on the run thread, where Notify and the
+// handlers run, and by the destructor.
 #pragma once
 
 #include <atomic>
@@ -70,6 +76,8 @@ struct VQTaskRow {
 
 class VQTaskBaseManage : public VQRecordManage<QWLTask, VQTaskListCallback, VQTaskCallback> {
  public:
+  ~VQTaskBaseManage() override;
+
   // Each non-null callback replaces the stored one; null keeps it.
   void SetCallbacks(VQTaskListCallback list, VQDeletedItemCallback deleted, VQTaskResultCallback run,
                     VQTaskResultCallback end, VQTaskCallback set, VQTaskCallback added, VQTaskCallback one,
@@ -105,8 +113,8 @@ class VQTaskBaseManage : public VQRecordManage<QWLTask, VQTaskListCallback, VQTa
   // code (for the play task's pause and play too).
   virtual bool OnTaskResult(int code, bool ok);
   // Nothing when ok is false; otherwise tells the host what `kind` says, signals the reply
-  // slot and gives true. The lists it tells are empty (null, 0); the single tasks are the
-  // last task.
+  // slot and gives true. The lists it tells are copies of the cache, (null, 0) while it is
+  // empty; the single tasks are the last task.
   bool Notify(VQTaskNotifyKind kind, bool ok);
   // Whether `code` lies in this manager's range of codes.
   bool IsMyMessage(int code) const;
@@ -122,6 +130,21 @@ class VQTaskBaseManage : public VQRecordManage<QWLTask, VQTaskListCallback, VQTa
   // without a task element.
   std::unique_ptr<xml::OwnedRecord<QWLTask>> ParseTask(const TiXmlDocument& doc);
 
+  // --- For maintainers; nothing in the library calls these ---
+  // A copy of each task of `cache` in order, each with arrays of its own, freed with the
+  // array; an array never made for a null cache.
+  static xml::RecordArray<QWLTask> TaskListToArray(const std::vector<QWLTask>* cache);
+  // Frees what each task of `cache` owns and empties it; null is ignored.
+  static void ClearTaskList(std::vector<QWLTask>* cache);
+  // For the first top-level task element and every element after it: the cached task of
+  // its id takes the element's "exe" and "btime", those it carries, and moves to the end of
+  // the cache. An element without an id, or of an id the cache does not hold, changes
+  // nothing. -1 when the document has no task element, else 0.
+  int UpdateCachedTask(const TiXmlDocument& doc);
+  // tasks::CompareTasks of the manager's working task, a new task until this takes the id
+  // of the first task compared with it.
+  int CompareTasks(const QWLTask& task) { return tasks::CompareTasks(working_, task); }
+
   void OnResponse(int code, const VQReceived& reply) override;
   void OnPush(const VQReceived& push) override;
   // The reply to a request of an owned code: no callback.
@@ -130,7 +153,14 @@ class VQTaskBaseManage : public VQRecordManage<QWLTask, VQTaskListCallback, VQTa
  protected:
   explicit VQTaskBaseManage(const VQTaskRow& row);
 
+  // Appends a copy of `task`, with arrays of its own, to the cache.
+  void CacheTask(const QWLTask& task);
+
  private:
+  // The first top-level task element of `doc`, null without one.
+  const TiXmlElement* FirstTaskElement(const TiXmlDocument& doc) const;
+  // The list callback `list` with a copy of the cache, when it is set.
+  void TellCache(VQTaskListCallback list) const;
   // A request with the task's Data and Mission = id, or Mission and the operation's Data.
   std::string BuildMissionRequest(void (VQCommandRequest::*start)(), int id, int cseq) const;
   std::string BuildMissionOperation(const char* operation, int id, int cseq) const;
@@ -147,4 +177,6 @@ class VQTaskBaseManage : public VQRecordManage<QWLTask, VQTaskListCallback, VQTa
   std::atomic<int> repliedTaskId_{0};
   mutable std::mutex lastTaskMutex_;  // the last task is read by host threads
   QWLTask lastTask_;
+  QWLTask working_;
+  std::vector<QWLTask> cache_;  // run thread only
 };

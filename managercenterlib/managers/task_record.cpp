@@ -1,5 +1,7 @@
 #include "managers/task_record.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "xml/xml_util.h"
@@ -82,6 +84,59 @@ constexpr xml::Field kTaskFields[] = {
         .LaterRowsAnyName(),
 };
 
+// The fields of `fields` that carry the attributes `names`, in the order of `names`: a
+// part of a record's table, for reading or comparing only those members.
+template <size_t N, size_t M>
+constexpr std::array<xml::Field, M> PickFields(const xml::Field (&fields)[N], const char* const (&names)[M]) {
+  std::array<xml::Field, M> picked{};
+  for (size_t k = 0; k < M; ++k) {
+    size_t i = 0;
+    while (i < N && !(fields[i].IsAttribute() && xml::SameText(fields[i].name, names[k]))) ++i;
+    xml::Require(i < N, "a picked attribute that the record's table carries");
+    picked[k] = fields[i];
+  }
+  return picked;
+}
+template <class Record, size_t M>
+constexpr xml::RecordDesc DescribePart(const char* element, const std::array<xml::Field, M>& fields) {
+  return xml::RecordDesc{element, fields.data(), M, sizeof(Record)};
+}
+
+// What a comparison of two tasks looks at besides their rows.
+constexpr const char* kComparedNames[] = {
+    "id", "name", "en", "exe", "mode", "dur", "power", "user", "pn", "lv", "rule",
+    "bdate", "edate", "week", "src_type", "em", "ev", "emm", "emv", "elm", "elv", "fsrc",
+};
+constexpr auto kComparedFields = PickFields(kTaskFields, kComparedNames);
+constexpr xml::RecordDesc kComparedTask = DescribePart<QWLTask>("Task", kComparedFields);
+
+constexpr const char* kExecKeyNames[] = {"i", "n"};
+constexpr auto kExecKeyFields = PickFields(kExecFields, kExecKeyNames);
+constexpr xml::RecordDesc kExecKey = DescribePart<QWLTaskExecEntry>("e", kExecKeyFields);
+
+constexpr const char* kFilePathNames[] = {"n"};
+constexpr auto kFilePathFields = PickFields(kFileFields, kFilePathNames);
+constexpr xml::RecordDesc kFilePath = DescribePart<QWLFile>("f", kFilePathFields);
+
+constexpr const char* kProgressNames[] = {"exe", "btime"};
+constexpr auto kProgressFields = PickFields(kTaskFields, kProgressNames);
+constexpr xml::RecordDesc kTaskProgress = DescribePart<QWLTask>("Task", kProgressFields);
+
+// Whether each of the `count` rows has a row among `others` that `same` finds alike.
+template <class Row, class Same>
+bool EachFoundAmong(const Row* rows, uint32_t count, const Row* others, uint32_t otherCount, Same same) {
+  if (!rows) return true;
+  const Row* othersEnd = others ? others + otherCount : others;
+  return std::all_of(rows, rows + count, [&](const Row& row) {
+    return std::any_of(others, othersEnd, [&](const Row& other) { return same(row, other); });
+  });
+}
+
+template <class Row>
+auto Alike(const xml::RecordDesc& key) {
+  return [&key](const Row& a, const Row& b) { return xml::SameContent(key, &a, &b); };
+}
+
 }  // namespace
 
 constexpr xml::RecordDesc kTaskRecord = xml::Describe<QWLTask>("Task", kTaskFields);
@@ -122,6 +177,22 @@ QWLTask ScalarsOf(const QWLTask& task) {
   scalars.vols = nullptr;
   scalars.vol_count = 0;
   return scalars;
+}
+
+int CompareTasks(QWLTask& working, const QWLTask& task) {
+  if (working.id == 0) working.id = task.id;
+  const bool same =
+      xml::SameContent(kComparedTask, &working, &task) &&
+      EachFoundAmong(working.terminal_ids, working.terminal_count, task.terminal_ids, task.terminal_count,
+                     [](int32_t a, int32_t b) { return a == b; }) &&
+      EachFoundAmong(working.files, working.file_count, task.files, task.file_count, Alike<QWLFile>(kFilePath)) &&
+      EachFoundAmong(working.exec, working.exec_count, task.exec, task.exec_count,
+                     Alike<QWLTaskExecEntry>(kExecKey));
+  return same ? 0 : -1;
+}
+
+void ReadTaskProgress(const TiXmlElement* element, QWLTask& task) {
+  xml::ReadRecord(kTaskProgress, element, &task);
 }
 
 void ParseTaskElement(const xml::RecordDesc& desc, const TiXmlNode* node, QWLTask& task) {

@@ -41,6 +41,16 @@ void CopyTask(QWLTask* to, const QWLTask* from);
 // The task with its arrays left out (null, counts 0).
 QWLTask ScalarsOf(const QWLTask& task);
 
+// 0 when `task` agrees with `working` in id, name, en, exe, mode, dur, power, user, pn,
+// lv, rule, bdate, edate, week, src_type, em .. elv and fsrc, and holds each terminal id,
+// each file path and each exec entry (by its i and n) that `working` holds, in any order
+// and beside any others; -1 otherwise. A `working` of id 0 first takes the id of `task`.
+// The 64-bit members are compared as they are carried, by their low 32 bits; a count
+// without its array counts as no rows.
+int CompareTasks(QWLTask& working, const QWLTask& task);
+// Takes the "exe" and "btime" of `element`, those that it carries, into `task`.
+void ReadTaskProgress(const TiXmlElement* element, QWLTask& task);
+
 // Reads `element` into `task` as a whole (what `task` owned is freed first); a null or
 // non-element node leaves a new task.
 void ParseTaskElement(const xml::RecordDesc& desc, const TiXmlNode* node, QWLTask& task);

@@ -1,5 +1,7 @@
 #include "managers/record_xml.h"
 
+#include "net/command_request.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -413,6 +415,28 @@ TEST(RecordXmlCopy, OntoItselfOrFromACountWithoutArray) {
   EXPECT_EQ(record->ids, nullptr);
   EXPECT_EQ(record->idCount, 0);
   EXPECT_EQ(record->rows, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+struct WideSample {
+  int64_t size;
+};
+constexpr xml::Field kWideFields[] = {xml::WideInt64("size", XML_FIELD(WideSample, size))};
+constexpr xml::RecordDesc kWideRecord = xml::Describe<WideSample>("Wide", kWideFields);
+
+TEST(RecordXmlWide, SixtyFourBitNumbersTravelAndCompareWhole) {
+  xml::OwnedRecord<WideSample> a(kWideRecord);
+  ASSERT_TRUE(xml::ReadRecordDocument(std::string(VQCommandRequest::kXmlDeclaration) + R"(<Wide size="4294967297" />)",
+                                      "Wide", a));
+  EXPECT_EQ(a->size, int64_t{4294967297});
+  EXPECT_NE(xml::BuildRecordDocument(kWideRecord, &a.Get()).find("size=\"4294967297\""), std::string::npos);
+  WideSample b{1};  // the same low 32 bits
+  EXPECT_FALSE(xml::SameContent(kWideRecord, &a.Get(), &b));
+  b.size = a->size;
+  EXPECT_TRUE(xml::SameContent(kWideRecord, &a.Get(), &b));
 }
 
 }  // namespace

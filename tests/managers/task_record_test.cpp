@@ -28,6 +28,7 @@ class ReadTask {
     tasks::ParseTaskElement(tasks::kTaskRecord, doc.FirstChildElement(), task_);
   }
   ~ReadTask() { tasks::FreeTaskMembers(&task_); }
+  QWLTask& operator*() { return task_; }
   const QWLTask& operator*() const { return task_; }
   const QWLTask* operator->() const { return &task_; }
 
@@ -284,6 +285,65 @@ TEST(TaskRecordRead, ReadThenWrittenLosesOnlyTheReadOnlyFields) {
   ReadTask withReadOnly(R"(<Task ps="1" mgr="2" btime="3"><files i="4" /></Task>)");
   EXPECT_EQ(tasks::BuildTaskBody(tasks::kTaskRecord, &*withReadOnly),
             XmlBody("<Task " + kDefaultAttributes + R"(><exec /><files /><terminals vol="0" /></Task>)"));
+}
+
+const char kWorking[] =
+    R"(<Task id="3" name="bell" dur="30" fsrc="2"><exec><e i="1" n="x" /></exec>)"
+    R"(<files><f n="m/bell.mp3" /></files><terminals><t i="7" /><t i="8" /></terminals></Task>)";
+
+TEST(TaskRecordCompare, AgreesWhenTheTaskHoldsEveryRowOfTheWorkingTaskInAnyOrder) {
+  ReadTask working(kWorking);
+  // Other rows beside them, other members of their rows, and members that are not compared.
+  ReadTask task(R"(<Task id="3" name="bell" dur="30" fsrc="2" type="10" ei="4" SchemeID="2" context="z">)"
+                R"(<exec><e i="2" n="x" /><e i="1" et="5" n="x" rule="1" /></exec>)"
+                R"(<files><f n="other.mp3" /><f i="4" n="m/bell.mp3" t="9" /></files>)"
+                R"(<terminals vol="20"><t i="9" /><t i="8" vol="3" /><t i="7" /></terminals></Task>)");
+  EXPECT_EQ(tasks::CompareTasks(*working, *task), 0);
+  ReadTask fewer(R"(<Task id="3" name="bell" dur="30" fsrc="2" />)");
+  EXPECT_EQ(tasks::CompareTasks(*fewer, *working), 0);
+}
+
+TEST(TaskRecordCompare, DiffersInAComparedMemberOrARowOfTheWorkingTask) {
+  ReadTask working(kWorking);
+  const char* const others[] = {
+      R"(<Task id="4" name="bell" dur="30" fsrc="2">)",
+      R"(<Task id="3" name="bells" dur="30" fsrc="2">)",
+      R"(<Task id="3" name="bell" dur="31" fsrc="2">)",
+      R"(<Task id="3" name="bell" dur="30" fsrc="3">)",
+      R"(<Task id="3" name="bell" dur="30" fsrc="2" lv="1">)",
+      R"(<Task id="3" name="bell" dur="30" fsrc="2" elv="99">)",
+  };
+  const std::string rows =
+      R"(<exec><e i="1" n="x" /></exec><files><f n="m/bell.mp3" /></files><terminals><t i="7" /><t i="8" /></terminals>)";
+  for (const char* other : others) {
+    ReadTask task(std::string(other) + rows + "</Task>");
+    EXPECT_EQ(tasks::CompareTasks(*working, *task), -1) << other;
+  }
+  const std::string head = R"(<Task id="3" name="bell" dur="30" fsrc="2">)";
+  const char* const otherRows[] = {
+      R"(<exec><e i="1" n="x" /></exec><files><f n="m/bell.mp3" /></files><terminals><t i="7" /></terminals>)",
+      R"(<exec><e i="1" n="x" /></exec><files><f n="n/bell.mp3" /></files><terminals><t i="7" /><t i="8" /></terminals>)",
+      R"(<exec><e i="1" n="y" /></exec><files><f n="m/bell.mp3" /></files><terminals><t i="7" /><t i="8" /></terminals>)",
+      R"(<exec><e i="2" n="x" /></exec><files><f n="m/bell.mp3" /></files><terminals><t i="7" /><t i="8" /></terminals>)",
+  };
+  for (const char* other : otherRows) {
+    ReadTask task(head + other + "</Task>");
+    EXPECT_EQ(tasks::CompareTasks(*working, *task), -1) << other;
+  }
+}
+
+TEST(TaskRecordCompare, ACountWithoutItsArrayIsNoRows) {
+  ReadTask working(kWorking);
+  QWLTask task = tasks::ScalarsOf(*working);
+  task.terminal_count = 2;
+  task.file_count = 1;
+  task.exec_count = 1;
+  EXPECT_EQ(tasks::CompareTasks(*working, task), -1);  // not one of the working task's rows is there
+  QWLTask noRows = tasks::ScalarsOf(*working);
+  noRows.terminal_count = 2;
+  noRows.file_count = 1;
+  noRows.exec_count = 1;
+  EXPECT_EQ(tasks::CompareTasks(noRows, *working), 0);
 }
 
 }  // namespace
