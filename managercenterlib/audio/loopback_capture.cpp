@@ -65,6 +65,24 @@ int LoopbackCapture(LoopbackCaptureSink* sink, platform::LoopbackDevice* device)
   return 0;
 }
 
+int ResampleLinear(const int16_t* src, int srcCount, int16_t* dst, int dstCount) {
+  if (!src || !dst || srcCount < 1 || dstCount < 1) return 0;
+  dst[dstCount - 1] = src[srcCount - 1];
+  if (dstCount == 1) return 1;
+  if (srcCount == 1 || dstCount == 2) {
+    for (int i = 0; i < dstCount - 1; ++i) dst[i] = src[0];
+    return dstCount;
+  }
+  const int64_t step = (int64_t{srcCount - 2} << 16) / (dstCount - 2);
+  for (int i = 0; i < dstCount - 1; ++i) {
+    const int64_t at = i * step;
+    const int64_t index = at >> 16;
+    const int64_t fraction = at & 0xFFFF;
+    dst[i] = static_cast<int16_t>((src[index] * (0x10000 - fraction) + src[index + 1] * fraction) >> 16);
+  }
+  return dstCount;
+}
+
 int LoopbackPlayback(PlaybackSink* sink, platform::PlaybackDevice* device) {
   if (!sink || !device || !device->Open()) return -1;
   platform::WaveFormat format = device->MixFormat();

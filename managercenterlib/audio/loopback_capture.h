@@ -1,8 +1,8 @@
 // The capture loop of the loopback sources and the sink through which it hands each
 // packet to its source: channel 0 of every frame, as 16-bit samples at the source's
 // rate, goes into the source's ring, and the source then pushes its finished frames.
-// Beside them, the playback loop on the same output and a wait of a given number of
-// microseconds that can run the waiting thread's messages meanwhile.
+// Beside them, a block resampler, the playback loop on the same output and a wait of a
+// given number of microseconds that can run the waiting thread's messages meanwhile.
 #pragma once
 
 #include <condition_variable>
@@ -42,6 +42,14 @@ class LoopbackCaptureSink {
 // samples coerced to 16 bits, and hands every packet to the sink until the source's
 // stop is requested or a device call fails. 0 after a stop, -1 after a failure.
 int LoopbackCapture(LoopbackCaptureSink* sink, platform::LoopbackDevice* device);
+
+// Resamples a whole block of 16-bit mono audio by linear interpolation: output i is
+// the weighted sum of the two input samples around i x step, with a 16.16 fixed-point
+// step of (srcCount - 2) / (dstCount - 2), and the last output is the last input
+// sample. Blocks too short for that step are still filled: one output is the last
+// input, two are the first and the last, one input sample fills every output. Writes
+// dstCount samples (none when either count is below 1); returns how many.
+int ResampleLinear(const int16_t* src, int srcCount, int16_t* dst, int dstCount);
 
 // What the playback loop plays: it fills every buffer handed to it, and reports
 // silence when it has nothing more to play.

@@ -172,4 +172,20 @@ TEST(LoopbackPlayback, AFailingOutputEndsTheLoop) {
   EXPECT_TRUE(device.closed);
 }
 
+TEST(ResampleLinear, InterpolatesBetweenNeighboursAndEndsOnTheLastSample) {
+  const int16_t src[] = {0, 100, 200, 300, 400, 1000};
+  int16_t dst[10] = {};
+  ASSERT_EQ(ResampleLinear(src, 6, dst, 10), 10);
+  // Step 4/8: every second output lies halfway between two inputs.
+  EXPECT_EQ(std::vector<int16_t>(dst, dst + 10), (std::vector<int16_t>{0, 50, 100, 150, 200, 250, 300, 350, 400, 1000}));
+}
+
+TEST(ResampleLinear, TwoOutputsAreTheFirstAndTheLastSample) {
+  const int16_t src[] = {7, 100, 200, -9};
+  int16_t dst[2] = {};
+  ASSERT_EQ(ResampleLinear(src, 4, dst, 2), 2);
+  EXPECT_EQ(dst[0], 7);
+  EXPECT_EQ(dst[1], -9);
+}
+
 }  // namespace
