@@ -1,9 +1,10 @@
-// Which capture devices the library makes: the PulseAudio ones, unless a test has
-// put its own factory in place.
+// Which audio devices the library makes: the PulseAudio ones, unless a test has put
+// its own capture factory in place.
 #include <mutex>
 
 #include "platform/capture_device.h"
 #include "platform/loopback_device.h"
+#include "platform/playback_device.h"
 #include "platform/pulse_audio_devices.h"
 
 namespace platform {
@@ -32,6 +33,8 @@ std::unique_ptr<LoopbackDevice> CreateLoopbackDevice() {
   }
   return factory ? factory() : std::make_unique<PulseLoopbackDevice>();
 }
+
+std::unique_ptr<PlaybackDevice> CreatePlaybackDevice() { return std::make_unique<PulsePlaybackDevice>(); }
 
 void SetCaptureDeviceFactoryForTest(CaptureDeviceFactory factory) {
   std::lock_guard<std::mutex> hold(g_factories_mutex);

@@ -174,4 +174,44 @@ void FakeLoopbackDevice::Close() {
   }
 }
 
+bool FakePlaybackDevice::Open() { return !script_.failOpen; }
+
+bool FakePlaybackDevice::Start(const WaveFormat& format, int bufferFrames) {
+  if (script_.failStart || started_ || format.blockAlign == 0 || bufferFrames <= 0) return false;
+  started_format = format;
+  buffer_frames = bufferFrames;
+  started_ = true;
+  return true;
+}
+
+int FakePlaybackDevice::WaitForFreeFrames(int frames, int64_t) {
+  if (!started_) return -1;
+  const int wanted = std::min(frames, buffer_frames);
+  if (buffer_frames - queued_frames_ < wanted) queued_frames_ = buffer_frames - wanted;
+  return buffer_frames - queued_frames_;
+}
+
+bool FakePlaybackDevice::Write(const uint8_t* data, int bytes) {
+  if (!started_ || (script_.failAfterWrites >= 0 && static_cast<int>(writes.size()) >= script_.failAfterWrites))
+    return false;
+  const int frames = bytes / started_format.blockAlign;
+  if (bytes % started_format.blockAlign != 0 || frames > buffer_frames - queued_frames_) return false;
+  written.insert(written.end(), data, data + bytes);
+  writes.push_back(bytes);
+  queued_frames_ += frames;
+  return true;
+}
+
+bool FakePlaybackDevice::Drain() {
+  if (!started_) return false;
+  queued_frames_ = 0;
+  drained_before_close = true;
+  return true;
+}
+
+void FakePlaybackDevice::Close() {
+  started_ = false;
+  closed = true;
+}
+
 }  // namespace platform

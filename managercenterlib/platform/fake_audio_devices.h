@@ -1,6 +1,7 @@
-// Capture devices for the tests: they deliver known PCM at no more than real time
+// Audio devices for the tests. The capture devices they deliver known PCM at no more than real time
 // (or at a set multiple of it, for the benchmarks), can be told to fail at each step
-// or to stop delivering, and count what was done to them.
+// or to stop delivering, and count what was done to them; the playback device keeps
+// what it was given.
 #pragma once
 
 #include <atomic>
@@ -13,6 +14,7 @@
 
 #include "platform/capture_device.h"
 #include "platform/loopback_device.h"
+#include "platform/playback_device.h"
 
 namespace platform {
 
@@ -125,6 +127,43 @@ class FakeLoopbackDevice : public LoopbackDevice {
   size_t next_byte_ = 0;
   int packets_ = 0;
   AudioPacer pacer_;
+};
+
+struct FakePlaybackScript {
+  WaveFormat mix = Pcm16Format(48000, 2);
+  bool failOpen = false;
+  bool failStart = false;
+  int failAfterWrites = -1;  // Write fails after this many writes (-1: never)
+};
+
+// An output that plays at once what each wait asks for: a wait for n free frames
+// plays just enough of the queue to free them, so a player sees its buffer drain as a
+// real one would, with no time passing.
+class FakePlaybackDevice : public PlaybackDevice {
+ public:
+  explicit FakePlaybackDevice(FakePlaybackScript script) : script_(std::move(script)) {}
+
+  bool Open() override;
+  WaveFormat MixFormat() const override { return script_.mix; }
+  bool Start(const WaveFormat& format, int bufferFrames) override;
+  int WaitForFreeFrames(int frames, int64_t timeoutUs) override;
+  bool Write(const uint8_t* data, int bytes) override;
+  bool Drain() override;
+  void Close() override;
+
+  // What the player did: the format and buffer it started with, every byte written,
+  // the size of each write, whether it drained before closing.
+  WaveFormat started_format;
+  int buffer_frames = 0;
+  std::vector<uint8_t> written;
+  std::vector<int> writes;
+  bool drained_before_close = false;
+  bool closed = false;
+
+ private:
+  FakePlaybackScript script_;
+  bool started_ = false;
+  int queued_frames_ = 0;
 };
 
 }  // namespace platform

@@ -1,5 +1,7 @@
 #include "platform/pulse_audio_devices.h"
 
+#include <algorithm>
+#include <chrono>
 #include <vector>
 
 #include "platform/pulse_record_stream.h"
@@ -75,5 +77,61 @@ bool PulseLoopbackDevice::ReadPacket(std::vector<uint8_t>* packet) {
 }
 
 void PulseLoopbackDevice::Close() { stream_.reset(); }
+
+PulsePlaybackDevice::PulsePlaybackDevice(std::string server) : server_(std::move(server)) {}
+
+PulsePlaybackDevice::~PulsePlaybackDevice() { Close(); }
+
+bool PulsePlaybackDevice::Open() { return QueryDefaultSinkFormat(server_, kQueryTimeoutMs, &mix_, &monitor_); }
+
+bool PulsePlaybackDevice::Start(const WaveFormat& format, int bufferFrames) {
+  if (stream_ || format.blockAlign == 0 || format.samplesPerSec == 0 || bufferFrames <= 0) return false;
+  stream_ = PulsePlayStream::Open(server_, format, static_cast<size_t>(bufferFrames) * format.blockAlign);
+  if (!stream_) return false;
+  format_ = format;
+  buffer_frames_ = bufferFrames;
+  std::lock_guard<std::mutex> hold(closing_mutex_);
+  closed_ = false;
+  return true;
+}
+
+int PulsePlaybackDevice::FreeFrames() {
+  const int64_t latencyUs = stream_->LatencyUs();
+  if (latencyUs < 0) return -1;
+  const int64_t queued = latencyUs * format_.samplesPerSec / 1000000;
+  return static_cast<int>(std::clamp<int64_t>(buffer_frames_ - queued, 0, buffer_frames_));
+}
+
+int PulsePlaybackDevice::WaitForFreeFrames(int frames, int64_t timeoutUs) {
+  if (!stream_) return -1;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::microseconds(std::max<int64_t>(timeoutUs, 0));
+  for (;;) {
+    const int free = FreeFrames();
+    if (free < 0 || free >= frames) return free;
+    const auto playedBy = std::chrono::steady_clock::now() +
+                          std::chrono::microseconds(int64_t{frames - free} * 1000000 / format_.samplesPerSec + 1);
+    std::unique_lock<std::mutex> hold(closing_mutex_);
+    if (closing_.wait_until(hold, std::min(playedBy, deadline), [this] { return closed_; })) return -1;
+    if (std::chrono::steady_clock::now() >= deadline) {
+      hold.unlock();
+      return FreeFrames();
+    }
+  }
+}
+
+bool PulsePlaybackDevice::Write(const uint8_t* data, int bytes) {
+  return stream_ && bytes >= 0 && stream_->Write(data, static_cast<size_t>(bytes));
+}
+
+bool PulsePlaybackDevice::Drain() { return stream_ && stream_->Drain(); }
+
+void PulsePlaybackDevice::Close() {
+  {
+    std::lock_guard<std::mutex> hold(closing_mutex_);
+    closed_ = true;
+  }
+  closing_.notify_all();
+  stream_.reset();
+}
 
 }  // namespace platform

@@ -96,10 +96,9 @@ struct SinkQuery {
   }
 };
 
-}  // namespace
-
-std::unique_ptr<PulseRecordStream> PulseRecordStream::Open(const std::string& server, const char* device,
-                                                           const WaveFormat& format, size_t fragmentBytes) {
+// A stream of `format` on `server`; the buffer attributes all left to the server.
+pa_simple* OpenSimpleStream(const std::string& server, pa_stream_direction_t direction, const char* device,
+                            const char* name, const WaveFormat& format, pa_buffer_attr* attr) {
   pa_sample_spec spec{};
   if (!ToPulseFormat(format, &spec.format) || format.channels == 0 || format.channels > PA_CHANNELS_MAX ||
       format.samplesPerSec == 0)
@@ -107,13 +106,24 @@ std::unique_ptr<PulseRecordStream> PulseRecordStream::Open(const std::string& se
   spec.rate = format.samplesPerSec;
   spec.channels = static_cast<uint8_t>(format.channels);
   if (!pa_sample_spec_valid(&spec)) return nullptr;
-  pa_buffer_attr attr;
-  attr.maxlength = static_cast<uint32_t>(-1);
-  attr.tlength = attr.prebuf = attr.minreq = static_cast<uint32_t>(-1);
-  attr.fragsize = static_cast<uint32_t>(fragmentBytes);
   int error = 0;
-  pa_simple* s = pa_simple_new(server.empty() ? nullptr : server.c_str(), kClientName, PA_STREAM_RECORD, device,
-                               "capture", &spec, nullptr, &attr, &error);
+  return pa_simple_new(server.empty() ? nullptr : server.c_str(), kClientName, direction, device, name, &spec,
+                       nullptr, attr, &error);
+}
+
+pa_buffer_attr ServerChosenAttributes() {
+  pa_buffer_attr attr;
+  attr.maxlength = attr.tlength = attr.prebuf = attr.minreq = attr.fragsize = static_cast<uint32_t>(-1);
+  return attr;
+}
+
+}  // namespace
+
+std::unique_ptr<PulseRecordStream> PulseRecordStream::Open(const std::string& server, const char* device,
+                                                           const WaveFormat& format, size_t fragmentBytes) {
+  pa_buffer_attr attr = ServerChosenAttributes();
+  attr.fragsize = static_cast<uint32_t>(fragmentBytes);
+  pa_simple* s = OpenSimpleStream(server, PA_STREAM_RECORD, device, "capture", format, &attr);
   if (!s) return nullptr;
   return std::unique_ptr<PulseRecordStream>(new PulseRecordStream(s));
 }
@@ -123,6 +133,33 @@ PulseRecordStream::~PulseRecordStream() { pa_simple_free(stream_); }
 bool PulseRecordStream::Read(void* out, size_t bytes) {
   int error = 0;
   return pa_simple_read(stream_, out, bytes, &error) == 0;
+}
+
+std::unique_ptr<PulsePlayStream> PulsePlayStream::Open(const std::string& server, const WaveFormat& format,
+                                                       size_t bufferBytes) {
+  pa_buffer_attr attr = ServerChosenAttributes();
+  attr.tlength = static_cast<uint32_t>(bufferBytes);
+  pa_simple* s = OpenSimpleStream(server, PA_STREAM_PLAYBACK, nullptr, "playback", format, &attr);
+  if (!s) return nullptr;
+  return std::unique_ptr<PulsePlayStream>(new PulsePlayStream(s));
+}
+
+PulsePlayStream::~PulsePlayStream() { pa_simple_free(stream_); }
+
+bool PulsePlayStream::Write(const void* data, size_t bytes) {
+  int error = 0;
+  return pa_simple_write(stream_, data, bytes, &error) == 0;
+}
+
+int64_t PulsePlayStream::LatencyUs() {
+  int error = 0;
+  const pa_usec_t latency = pa_simple_get_latency(stream_, &error);
+  return latency == static_cast<pa_usec_t>(-1) ? -1 : static_cast<int64_t>(latency);
+}
+
+bool PulsePlayStream::Drain() {
+  int error = 0;
+  return pa_simple_drain(stream_, &error) == 0;
 }
 
 bool QueryDefaultSinkFormat(const std::string& server, int timeoutMs, WaveFormat* format,

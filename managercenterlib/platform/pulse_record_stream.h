@@ -1,5 +1,5 @@
-// A blocking record stream on the PulseAudio server (libpulse-simple), and the look-up
-// of the default sink's format. Used by the PulseAudio capture backends only.
+// Blocking record and playback streams on the PulseAudio server (libpulse-simple), and
+// the look-up of the default sink's format. Used by the PulseAudio backends only.
 #pragma once
 
 #include <cstddef>
@@ -28,6 +28,27 @@ class PulseRecordStream {
 
  private:
   explicit PulseRecordStream(pa_simple* stream) : stream_(stream) {}
+  pa_simple* stream_;
+};
+
+// A blocking playback stream to the server's default sink, with a target buffer of
+// `bufferBytes` bytes.
+class PulsePlayStream {
+ public:
+  static std::unique_ptr<PulsePlayStream> Open(const std::string& server, const WaveFormat& format,
+                                               size_t bufferBytes);
+  ~PulsePlayStream();
+  PulsePlayStream(const PulsePlayStream&) = delete;
+  PulsePlayStream& operator=(const PulsePlayStream&) = delete;
+
+  bool Write(const void* data, size_t bytes);
+  // Microseconds until the last byte written is heard; -1 on a failure.
+  int64_t LatencyUs();
+  // Blocks until every byte written has been played.
+  bool Drain();
+
+ private:
+  explicit PulsePlayStream(pa_simple* stream) : stream_(stream) {}
   pa_simple* stream_;
 };
 

@@ -6,11 +6,13 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <future>
 #include <mutex>
 #include <thread>
 
 #include "../audio/capture_test_util.h"
+#include "audio/loopback_capture.h"
 #include "audio/loopback_recording_source.h"
 #include "audio/mix_format.h"
 #include "audio/mp3_loopback_recording_source.h"
@@ -84,6 +86,16 @@ class PulseBackendThreads : public ::testing::Test {
     platform::SetCaptureDeviceFactoryForTest([server] { return std::make_unique<platform::PulseCaptureDevice>(server); });
     platform::SetLoopbackDeviceFactoryForTest(
         [server] { return std::make_unique<platform::PulseLoopbackDevice>(server); });
+  }
+  // A PCM loopback source at 44.1 kHz on the daemon's sink, pushing to `session`.
+  std::unique_ptr<VQLoopbackRecordingSource> OpenLoopbackSource(capture_test::RecordingSession* session) {
+    UseDaemonDevices();
+    auto source = std::make_unique<VQLoopbackRecordingSource>(session);
+    source->SetSampleRate(44100);
+    char** data = nullptr;
+    int* length = nullptr;
+    EXPECT_EQ(source->Open(nullptr, 0, &data, &length), 0);
+    return source;
   }
   pulse_test::PulseDaemon daemon_;
 };
@@ -187,15 +199,10 @@ TEST_F(PulseBackendThreads, LoopbackReportsTheSinksMixFormat) {
 }
 
 TEST_F(PulseBackendThreads, LoopbackSourceCapturesTheTonePlayedIntoTheSink) {
-  UseDaemonDevices();
   TonePlayer player(daemon_.server());
   ASSERT_TRUE(player.ok());
   capture_test::RecordingSession session;
-  auto source = std::make_unique<VQLoopbackRecordingSource>(&session);
-  source->SetSampleRate(44100);
-  char** data = nullptr;
-  int* length = nullptr;
-  ASSERT_EQ(source->Open(nullptr, 0, &data, &length), 0);
+  auto source = OpenLoopbackSource(&session);
   ASSERT_TRUE(session.WaitForBytes(120 * 256, 10s));  // 1.4 s
   auto destroyed = std::async(std::launch::async, [&] { source.reset(); });
   ASSERT_EQ(destroyed.wait_for(kStopBound), std::future_status::ready);
@@ -224,6 +231,48 @@ TEST_F(PulseBackendThreads, Mp3LoopbackSourceCapturesTheTonePlayedIntoTheSink) {
   const std::vector<int16_t> pcm = capture_test::WavSamples(audio_test::ReadFile(dir.File("loop.wav")), &rate);
   EXPECT_EQ(rate, 44100);
   EXPECT_NEAR(capture_test::ToneFrequency(pcm, rate), kToneHz, 5.0);
+}
+
+// Plays `seconds` of the tone on every channel (16-bit frames), then reports silence.
+class ToneSink : public PlaybackSink {
+ public:
+  explicit ToneSink(double seconds) : seconds_(seconds) {}
+  int SetFormat(const platform::WaveFormat& f) override {
+    format_ = f;
+    return f.bitsPerSample == 16 ? 0 : -1;
+  }
+  int OnData(uint8_t* data, int bytes, bool* done) override {
+    const int frames = bytes / format_.blockAlign;
+    const std::vector<int16_t> tone = audio_test::Sine(next_ + frames, kToneHz, 12000, static_cast<int>(format_.samplesPerSec));
+    if (next_ >= seconds_ * format_.samplesPerSec) {
+      *done = true;
+      return 0;
+    }
+    for (int i = 0; i < frames; ++i)
+      for (int c = 0; c < format_.channels; ++c)
+        std::memcpy(data + i * format_.blockAlign + c * 2, &tone[static_cast<size_t>(next_ + i)], 2);
+    next_ += frames;
+    return 0;
+  }
+
+ private:
+  double seconds_;
+  platform::WaveFormat format_;
+  int next_ = 0;
+};
+
+TEST_F(PulseBackendThreads, PlaybackLoopPlaysIntoTheSinkWhatItsLoopbackRecords) {
+  capture_test::RecordingSession session;
+  auto source = OpenLoopbackSource(&session);
+  ToneSink sink(2.0);
+  platform::PulsePlaybackDevice device(daemon_.server());
+  auto played = std::async(std::launch::async, [&] { return LoopbackPlayback(&sink, &device); });
+  ASSERT_EQ(played.wait_for(20s), std::future_status::ready);
+  EXPECT_EQ(played.get(), 0);
+  source.reset();
+  const std::vector<int16_t> pcm = capture_test::DecodeAdpcm(session.Joined());
+  EXPECT_GT(pcm.size(), 44100u);
+  EXPECT_NEAR(capture_test::ToneFrequency(pcm, 44100), kToneHz, 5.0);
 }
 
 }  // namespace
