@@ -76,3 +76,9 @@ void VQLevelManage::OnPush(const VQReceived& push) {
     TellRecordIn(push.doc);
   }
 }
+
+std::optional<VQLevel> VQLevelManage::ParseSingleLevel(const std::string& body) {
+  xml::OwnedRecord<VQLevel> level(kLevelRecord);
+  if (!xml::ReadRecordDocument(body, kLevelRecord.element, level)) return std::nullopt;
+  return level.Get();
+}

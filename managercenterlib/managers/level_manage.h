@@ -1,6 +1,7 @@
 // The level manager: the server's level table, a list of named levels.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "managercenter.h"
@@ -41,4 +42,9 @@ class VQLevelManage : public VQRecordManage<VQLevel, VQLevelListCallback, VQLeve
   void OnResponse(int code, const VQReceived& reply) override;
   // A pushed "LevelList" goes to the list callback, a pushed "Level" to the record callback.
   void OnPush(const VQReceived& push) override;
+
+  // --- For maintainers; nothing in the library calls these ---
+  // The level of a document's top-level "Level" element, read into a new record; none
+  // when the document has no such element.
+  static std::optional<VQLevel> ParseSingleLevel(const std::string& body);
 };

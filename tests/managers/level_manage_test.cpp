@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,26 @@ TEST_F(LevelManageThreads, PushesAndDeletionsWithoutAType) {
   fanout_.Delete("", 6);
   fanout_.Delete("Level", 7);
   EXPECT_EQ(Log::deleted, std::vector<int>{6});
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LevelManageMaintenance, ASingleLevelDocumentReadsIntoANewRecord) {
+  const std::optional<VQLevel> level = VQLevelManage::ParseSingleLevel(XmlBody(R"(<Level id="65538" name="Top" />)"));
+  ASSERT_TRUE(level.has_value());
+  EXPECT_EQ(level->id, 2);
+  EXPECT_STREQ(level->name, "Top");
+  EXPECT_EQ(level->lv, 10);
+  EXPECT_EQ(level->type, 1);
+}
+
+TEST(LevelManageMaintenance, OnlyATopLevelLevelElementIsALevel) {
+  EXPECT_FALSE(VQLevelManage::ParseSingleLevel(XmlBody(R"(<LevelList><Level id="1" /></LevelList>)")).has_value());
+  // A comment of that text is the first top-level node of the name, but holds no level.
+  EXPECT_FALSE(VQLevelManage::ParseSingleLevel(XmlBody("<!--Level-->")).has_value());
+  EXPECT_FALSE(VQLevelManage::ParseSingleLevel("").has_value());
 }
 
 }  // namespace

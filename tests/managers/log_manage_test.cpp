@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/centre_fanout.h"
@@ -21,13 +23,20 @@ struct Line {
   }
 };
 
+Line ToLine(const VQServiceLogDataField& r) { return {r.time, r.task_name, r.task_type, r.event, r.user, r.result}; }
+
+std::vector<Line> HeldLines(const VQLogManage& manager) {
+  std::vector<VQServiceLogDataField> records;
+  EXPECT_EQ(manager.GetRecords(&records), 0);
+  std::vector<Line> lines;
+  for (const VQServiceLogDataField& r : records) lines.push_back(ToLine(r));
+  return lines;
+}
+
 struct Heard {
   static void VQ_CALLBACK Lines(const VQServiceLogDataField* records, int count) {
     std::vector<Line> lines;
-    for (int i = 0; i < count; ++i) {
-      const VQServiceLogDataField& r = records[i];
-      lines.push_back({r.time, r.task_name, r.task_type, r.event, r.user, r.result});
-    }
+    for (int i = 0; i < count; ++i) lines.push_back(ToLine(records[i]));
     std::lock_guard<std::mutex> hold(mutex);
     deliveries.push_back(std::move(lines));
   }
@@ -80,6 +89,76 @@ TEST_F(LogManageThreads, AnswersWithoutLinesDeliverNoneAndErrorsToo) {
   EXPECT_EQ(fanout_.Reply(121, false), kSendErrorReply);  // not the log's
   ASSERT_EQ(Heard::deliveries.size(), 4u);
   for (const auto& lines : Heard::deliveries) EXPECT_TRUE(lines.empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LogManageMaintenance, AReplyTextIsReadFromItsDeclarationAndCopiedOutAppended) {
+  VQLogManage manager;
+  const std::string body = XmlBody(R"(<ServiceLogList><logline time="7" task_name="a" /><logline time="8" /></ServiceLogList>)");
+  EXPECT_EQ(manager.ParseReplyText("QWL/1.0 200 OK\r\nCSeq: 3\r\nContextLength: " + std::to_string(body.size()) +
+                                   "\r\n\r\n" + body),
+            0);
+  std::vector<VQServiceLogDataField> records(1);
+  records[0].time = 99;
+  EXPECT_EQ(manager.GetRecords(&records), 0);
+  ASSERT_EQ(records.size(), 3u);
+  EXPECT_EQ(records[0].time, 99);
+  EXPECT_EQ(ToLine(records[1]), (Line{7, "a", "", "", "", ""}));
+  EXPECT_EQ(ToLine(records[2]), (Line{8, "", "", "", "", ""}));
+  // What was copied out is the caller's own.
+  records[1].time = 0;
+  EXPECT_EQ(HeldLines(manager).at(0).time, 7);
+  EXPECT_EQ(manager.GetRecords(nullptr), -1);
+}
+
+TEST(LogManageMaintenance, ATextThatNamesNoLogChangesNothingOneWithoutXmlHoldsNone) {
+  VQLogManage manager;
+  ASSERT_EQ(manager.ParseReplyText(XmlBody(R"(<ServiceLogList><logline time="1" /></ServiceLogList>)")), 0);
+  EXPECT_EQ(manager.ParseReplyText(""), -1);
+  EXPECT_EQ(manager.ParseReplyText(XmlBody(R"(<Other><logline time="2" /></Other>)")), -1);
+  EXPECT_EQ(HeldLines(manager), (std::vector<Line>{{1, "", "", "", "", ""}}));
+  EXPECT_EQ(manager.ParseReplyText("<ServiceLogList><logline time=\"3\" /></ServiceLogList>"), 0);
+  EXPECT_TRUE(HeldLines(manager).empty());
+}
+
+TEST_F(LogManageThreads, EachAnswerIsHeldUntilTheNextAnErrorReplyKeepsIt) {
+  EXPECT_EQ(fanout_.Reply(120, true, XmlBody(R"(<ServiceLogList><logline time="1" /></ServiceLogList>)")), kSendOk);
+  EXPECT_EQ(fanout_.Reply(120, false), kSendErrorReply);
+  EXPECT_EQ(HeldLines(manager_), (std::vector<Line>{{1, "", "", "", "", ""}}));
+  EXPECT_EQ(fanout_.Reply(120, true, XmlBody(R"(<ServiceLogList><logline time="2" /></ServiceLogList>)")), kSendOk);
+  EXPECT_EQ(HeldLines(manager_), (std::vector<Line>{{2, "", "", "", "", ""}}));
+}
+
+// Answers of one line of time 1 and of many lines of time 2 replace each other while
+// another thread copies the held lines: every copy is one whole answer.
+TEST(LogManageMaintenance, CopiesTakenWhileAnswersArriveAreWhole) {
+  constexpr int kManyLines = 40;
+  std::string many;
+  for (int i = 0; i < kManyLines; ++i) many += R"(<logline time="2" task_name="task" />)";
+  const std::string answers[] = {XmlBody(R"(<ServiceLogList><logline time="1" /></ServiceLogList>)"),
+                                 XmlBody("<ServiceLogList>" + many + "</ServiceLogList>")};
+  VQLogManage manager;
+  manager.ParseReplyText(answers[0]);
+  std::atomic<bool> done{false};
+  std::thread reader([&] {
+    int torn = 0;
+    std::vector<VQServiceLogDataField> records;
+    while (!done.load()) {
+      records.clear();
+      manager.GetRecords(&records);
+      const size_t expected = records.empty() ? 0 : records[0].time == 1 ? 1 : kManyLines;
+      bool whole = records.size() == expected;
+      for (const VQServiceLogDataField& r : records) whole = whole && r.time == records[0].time;
+      if (!whole) ++torn;
+    }
+    EXPECT_EQ(torn, 0);
+  });
+  for (int i = 0; i < 2000; ++i) manager.ParseReplyText(answers[i % 2]);
+  done = true;
+  reader.join();
 }
 
 }  // namespace
