@@ -1,7 +1,5 @@
 #include "managers/log_manage.h"
 
-#include <utility>
-
 #include "managers/reply_outcome.h"
 #include "xml/xml_util.h"
 

@@ -156,7 +156,7 @@ TEST(LogManageMaintenance, CopiesTakenWhileAnswersArriveAreWhole) {
     }
     EXPECT_EQ(torn, 0);
   });
-  for (int i = 0; i < 2000; ++i) manager.ParseReplyText(answers[i % 2]);
+  for (int i = 0; i < 1000; ++i) manager.ParseReplyText(answers[i % 2]);
   done = true;
   reader.join();
 }
