@@ -418,7 +418,7 @@ typedef struct VQFileInfo {
   int32_t number;    /* running number in the reply, from 1 */
   int32_t directory; /* 1 for a directory, else 0 */
   char name[260];    /* at most 259 bytes */
-  int64_t size;      /* bytes, as the server gives them (2 GiB and more too) */
+  int64_t size VQ_ALIGN8;      /* bytes, as the server gives them (2 GiB and more too) */
   int32_t spare;     /* 0 */
   char path[260];    /* at most 259 bytes */
 } VQFileInfo;
@@ -433,8 +433,8 @@ VQ_STATIC_ASSERT(sizeof(VQFileInfo) == 544, VQFileInfo_size)
 typedef struct VQStorageInfo {
   char device[128];      /* at most 127 bytes */
   char mount_point[260]; /* at most 259 bytes */
-  int64_t free_size;     /* size less the used size, never more than size */
-  int64_t size;
+  int64_t free_size VQ_ALIGN8;     /* size less the used size, never more than size */
+  int64_t size VQ_ALIGN8;
 } VQStorageInfo;
 
 VQ_STATIC_ASSERT(offsetof(VQStorageInfo, mount_point) == 128, VQStorageInfo_mount_point)
@@ -473,7 +473,7 @@ typedef struct VQCascadeServer {
   int32_t id;
   int32_t upperId;
   uint16_t status;
-  int64_t last;   /* read, never written */
+  int64_t last VQ_ALIGN8;   /* read, never written */
   char name[129]; /* at most 128 bytes; not written when empty */
   char ip[33];    /* at most 32 bytes; not written when empty */
   uint16_t port;
@@ -504,6 +504,159 @@ VQ_STATIC_ASSERT(sizeof(VQFtpUser) == 104, VQFtpUser_size)
 typedef void(VQ_CALLBACK* VQFtpUserCallback)(const VQFtpUser* user);
 
 /* ---- End of the records of the configuration managers --------------------------------- */
+
+/* ===== Microphones, fire inputs and broadcasts ===== */
+
+/* A region that a microphone or a broadcast addresses: its key and the region. Of the
+ * region a microphone carries the id and the name, a broadcast the id only; the region's
+ * other members are 0, empty or null. */
+typedef struct VQMicMapRegion {
+  int32_t key;
+  VQRegion region;
+} VQMicMapRegion;
+
+VQ_STATIC_ASSERT(offsetof(VQMicMapRegion, region) == (sizeof(void*) == 8 ? 8 : 4), VQMicMapRegion_region)
+VQ_STATIC_ASSERT(sizeof(VQMicMapRegion) == (sizeof(void*) == 8 ? 416 : 404), VQMicMapRegion_size)
+
+/* The most regions a microphone or a fire input carries, and the most terminals a
+ * microphone carries: the server's further ones are dropped. */
+#define VQ_MAX_MIC_REGIONS 16
+#define VQ_MAX_FIRE_REGIONS 16
+#define VQ_MAX_MIC_TERMS 10002
+
+/* A microphone (paging console). */
+typedef struct VQMic {
+  VQBaseTerminal head;     /* status 1, 2, 4 or 8, anything else 0; type 0 */
+  int32_t code;
+  int32_t level;
+  int32_t Volumn;
+  uint8_t isVol;           /* 0 or 1 */
+  uint8_t hasRegion;       /* 1 when the server listed any region element */
+  int32_t regionCount;     /* entries in regions, at most VQ_MAX_MIC_REGIONS */
+  VQMicMapRegion* regions; /* the regions with a key and a name, or null */
+  int32_t* terms;          /* terminal ids, each below 65536, or null */
+  int32_t termCount;       /* at most VQ_MAX_MIC_TERMS */
+  int32_t strategy_id;
+} VQMic;
+
+VQ_STATIC_ASSERT(offsetof(VQMic, code) == 176, VQMic_code)
+VQ_STATIC_ASSERT(offsetof(VQMic, isVol) == 188, VQMic_isVol)
+VQ_STATIC_ASSERT(offsetof(VQMic, hasRegion) == 189, VQMic_hasRegion)
+VQ_STATIC_ASSERT(offsetof(VQMic, regionCount) == 192, VQMic_regionCount)
+VQ_STATIC_ASSERT(offsetof(VQMic, regions) == (sizeof(void*) == 8 ? 200 : 196), VQMic_regions)
+VQ_STATIC_ASSERT(offsetof(VQMic, terms) == (sizeof(void*) == 8 ? 208 : 200), VQMic_terms)
+VQ_STATIC_ASSERT(offsetof(VQMic, termCount) == (sizeof(void*) == 8 ? 216 : 204), VQMic_termCount)
+VQ_STATIC_ASSERT(offsetof(VQMic, strategy_id) == (sizeof(void*) == 8 ? 220 : 208), VQMic_strategy_id)
+VQ_STATIC_ASSERT(sizeof(VQMic) == (sizeof(void*) == 8 ? 224 : 212), VQMic_size)
+
+/* An alarm raised or cleared on microphones and terminals, as the host passes it in. The
+ * library reads `micCount` and `termCount` ids and `msg` up to its NUL, never past its
+ * array. */
+typedef struct VQMicAlarm {
+  uint8_t IsAlarm; /* 0 clears, anything else raises */
+  int32_t* micIds;
+  int32_t micCount;
+  int32_t* termIds;
+  int32_t termCount;
+  char msg[256];
+} VQMicAlarm;
+
+VQ_STATIC_ASSERT(offsetof(VQMicAlarm, micIds) == (sizeof(void*) == 8 ? 8 : 4), VQMicAlarm_micIds)
+VQ_STATIC_ASSERT(offsetof(VQMicAlarm, termIds) == (sizeof(void*) == 8 ? 24 : 12), VQMicAlarm_termIds)
+VQ_STATIC_ASSERT(offsetof(VQMicAlarm, msg) == (sizeof(void*) == 8 ? 36 : 20), VQMicAlarm_msg)
+VQ_STATIC_ASSERT(sizeof(VQMicAlarm) == (sizeof(void*) == 8 ? 296 : 276), VQMicAlarm_size)
+
+/* An empty "MicList" gives a non-null array with count 0; a reply without one (null, 0). */
+typedef void(VQ_CALLBACK* VQMicListCallback)(const VQMic* records, int count);
+typedef void(VQ_CALLBACK* VQMicCallback)(const VQMic* record);
+
+/* A fire region of a fire input: the terminals that belong to it are the task's
+ * terminal_ids; the task's other members are those of a new task. */
+typedef struct VQFireRegion {
+  int32_t i;
+  char m[260];  /* at most 259 characters */
+  QWLTask task;
+} VQFireRegion;
+
+VQ_STATIC_ASSERT(offsetof(VQFireRegion, m) == 4, VQFireRegion_m)
+VQ_STATIC_ASSERT(offsetof(VQFireRegion, task) == 264, VQFireRegion_task)
+VQ_STATIC_ASSERT(sizeof(VQFireRegion) == (sizeof(void*) == 8 ? 760 : 728), VQFireRegion_size)
+
+/* A fire-alarm input. */
+typedef struct VQFire {
+  VQBaseTerminal head;   /* status 1, 2, 4 or 8, anything else 0; type 0 */
+  char memo[260];        /* at most 259 characters; read, never written */
+  int32_t FireStatus;    /* read, never written */
+  uint8_t hasRegion;     /* 1 when the server sent a "FireRegion" element */
+  int32_t regionCount;   /* entries in regions, at most VQ_MAX_FIRE_REGIONS */
+  VQFireRegion* regions; /* or null */
+  int32_t fireType;      /* read, never written */
+} VQFire;
+
+VQ_STATIC_ASSERT(offsetof(VQFire, memo) == 176, VQFire_memo)
+VQ_STATIC_ASSERT(offsetof(VQFire, FireStatus) == 436, VQFire_FireStatus)
+VQ_STATIC_ASSERT(offsetof(VQFire, hasRegion) == 440, VQFire_hasRegion)
+VQ_STATIC_ASSERT(offsetof(VQFire, regionCount) == 444, VQFire_regionCount)
+VQ_STATIC_ASSERT(offsetof(VQFire, regions) == 448, VQFire_regions)
+VQ_STATIC_ASSERT(offsetof(VQFire, fireType) == (sizeof(void*) == 8 ? 456 : 452), VQFire_fireType)
+VQ_STATIC_ASSERT(sizeof(VQFire) == (sizeof(void*) == 8 ? 464 : 456), VQFire_size)
+
+/* An empty "FireList" gives a non-null array with count 0; a reply without one (null, 0).
+ * The reply to a request of one fire input reaches the pushed-record callback. */
+typedef void(VQ_CALLBACK* VQFireListCallback)(const VQFire* records, int count);
+typedef void(VQ_CALLBACK* VQFireCallback)(const VQFire* record);
+
+/* A broadcast of the server. Each text is owned by the library: `..._len` bytes and a NUL,
+ * or null with length 0 when the server gave none. */
+typedef struct VQBroadcast {
+  int32_t id;
+  char* code;
+  int32_t code_len;
+  char* name;
+  int32_t name_len;
+  int32_t level;
+  char* ip;
+  int32_t ip_len;
+  int32_t status;          /* as the server gives it */
+  char* mdir;              /* media directory */
+  int32_t mdir_len;
+  int32_t esrc;            /* the source settings */
+  uint8_t em;              /* 0 or 1 */
+  int32_t ev;
+  uint8_t emm;             /* 0 or 1 */
+  int32_t emv;
+  uint8_t elm;             /* 0 or 1 */
+  int32_t elv;
+  VQMicMapRegion* regions; /* regionCount regions with an id other than 0, or null */
+  int32_t regionCount;
+  int32_t* externals;      /* externalCount external ids, or null */
+  int32_t externalCount;
+  QWLFile* files;          /* fileCount files: i and path (name empty), or null */
+  int32_t fileCount;
+} VQBroadcast;
+
+VQ_STATIC_ASSERT(offsetof(VQBroadcast, code) == (sizeof(void*) == 8 ? 8 : 4), VQBroadcast_code)
+VQ_STATIC_ASSERT(offsetof(VQBroadcast, level) == (sizeof(void*) == 8 ? 36 : 20), VQBroadcast_level)
+VQ_STATIC_ASSERT(offsetof(VQBroadcast, mdir) == (sizeof(void*) == 8 ? 56 : 36), VQBroadcast_mdir)
+VQ_STATIC_ASSERT(offsetof(VQBroadcast, em) == (sizeof(void*) == 8 ? 72 : 48), VQBroadcast_em)
+VQ_STATIC_ASSERT(offsetof(VQBroadcast, elv) == (sizeof(void*) == 8 ? 92 : 68), VQBroadcast_elv)
+VQ_STATIC_ASSERT(offsetof(VQBroadcast, regions) == (sizeof(void*) == 8 ? 96 : 72), VQBroadcast_regions)
+VQ_STATIC_ASSERT(offsetof(VQBroadcast, externals) == (sizeof(void*) == 8 ? 112 : 80), VQBroadcast_externals)
+VQ_STATIC_ASSERT(offsetof(VQBroadcast, files) == (sizeof(void*) == 8 ? 128 : 88), VQBroadcast_files)
+VQ_STATIC_ASSERT(sizeof(VQBroadcast) == (sizeof(void*) == 8 ? 144 : 96), VQBroadcast_size)
+
+/* The list object of the broadcast list callback: the broadcasts by id, largest first,
+ * equal ids in the server's order. */
+typedef struct VQBroadcastList {
+  const VQBroadcast* records;
+  int32_t count;
+} VQBroadcastList;
+
+/* The list callback receives null for a reply without a "BroadcastList". */
+typedef void(VQ_CALLBACK* VQBroadcastListCallback)(const VQBroadcastList* list);
+typedef void(VQ_CALLBACK* VQBroadcastCallback)(const VQBroadcast* record);
+
+/* ===== End of microphones, fire inputs and broadcasts ===== */
 
 /* ===== Life cycle and connection settings of a manage centre ===== */
 

@@ -12,6 +12,10 @@
 #include "managers/terminal_manage.h"
 #include "managers/terminal_maps_view_mgr.h"
 #include "managers/user_manage.h"
+// Microphones, fire inputs and broadcasts.
+#include "managers/broadcast_manage.h"
+#include "managers/fire_manage.h"
+#include "managers/mic_manage.h"
 
 // The configuration managers.
 #include "managers/backup_mng.h"
@@ -39,10 +43,10 @@ template <class Manager>
 // &MakeWithCentre<ItsClass>), including its header above and checking its position below.
 const VQManagerFactories kFactories = {
     /* kTerminalManage        VQTerminalManage        */ &Make<VQTerminalManage>,
-    /* kMicManage             VQMicManage             */ nullptr,
+    /* kMicManage             VQMicManage             */ &Make<VQMicManage>,
     /* kCaptrueManage         VQCaptrueManage         */ &Make<VQCaptrueManage>,
-    /* kBroadcastManage       VQBroadcastManage       */ nullptr,
-    /* kFireManage            VQFireManage            */ nullptr,
+    /* kBroadcastManage       VQBroadcastManage       */ &Make<VQBroadcastManage>,
+    /* kFireManage            VQFireManage            */ &Make<VQFireManage>,
     /* kRegionManage          VQRegionManage          */ &Make<VQRegionManage>,
     /* kSwitchPowerManage     VQSwitchPowerManage     */ &Make<VQSwitchPowerManage>,
     /* kUserManage            VQUserManage            */ &Make<VQUserManage>,
@@ -91,6 +95,10 @@ static_assert(VQCascadeInfoManage::kTableIndex == kCascadeInfoManage, "cascade m
 static_assert(VQServerConfigManage::kTableIndex == kServerConfigManage, "server configuration manager position");
 static_assert(VQBackupMng::kTableIndex == kBackupMng, "backup manager position");
 static_assert(VQFtpInfoMgr::kTableIndex == kFtpInfoMgr, "FTP manager position");
+// Microphones, fire inputs and broadcasts.
+static_assert(VQMicManage::kTableIndex == kMicManage, "microphone manager position");
+static_assert(VQBroadcastManage::kTableIndex == kBroadcastManage, "broadcast manager position");
+static_assert(VQFireManage::kTableIndex == kFireManage, "fire manager position");
 
 std::atomic<const VQManagerFactories*> g_testFactories{nullptr};
 

@@ -19,6 +19,10 @@
 #include "managers/terminal_manage.h"
 #include "managers/terminal_maps_view_mgr.h"
 #include "managers/user_manage.h"
+// Microphones, fire inputs and broadcasts.
+#include "managers/broadcast_manage.h"
+#include "managers/fire_manage.h"
+#include "managers/mic_manage.h"
 #include "net/handle_registry.h"
 #include "peer/qwl_wire.h"
 
@@ -55,6 +59,11 @@ TEST(ManagerTable, BuiltManagersHoldTheirPositionsAndTheOthersStayEmpty) {
   // The configuration managers.
   built.insert({kLevelManage, kLogManage, kMediaManage, kCascadeInfoManage, kServerConfigManage, kBackupMng,
                 kFtpInfoMgr});
+  // Microphones, fire inputs and broadcasts.
+  EXPECT_NE(table.Get<VQMicManage>(kMicManage), nullptr);
+  EXPECT_NE(table.Get<VQBroadcastManage>(kBroadcastManage), nullptr);
+  EXPECT_NE(table.Get<VQFireManage>(kFireManage), nullptr);
+  built.insert({kMicManage, kBroadcastManage, kFireManage});
   for (int i = 0; i < kManagerCount; ++i) {
     EXPECT_EQ(table.At(i) != nullptr, built.count(i) == 1) << i;
     EXPECT_EQ(DefaultManagerFactories()[i] != nullptr, built.count(i) == 1) << i;
@@ -150,6 +159,8 @@ TEST(ManagerRoutes, TheDefaultTableTakesEachPushAndDeletionByItsManager) {
       {kVQMsgScheme, {kSchemeManage}}, {kVQMsgAmpScheme, {kSchemeManage}}, {kVQMsgPowerScheme, {kSchemeManage}},
       // The configuration managers.
       {kVQMsgLevelList, {kLevelManage}},           {kVQMsgLevel, {kLevelManage}},
+      // Microphones, fire inputs and broadcasts.
+      {kVQMsgMicList, {kMicManage}}, {kVQMsgFireList, {kFireManage}}, {kVQMsgBroadcastList, {kBroadcastManage}},
   };
   for (int root = -1; root <= kVQMsgNone + 1; ++root) {
     const auto expected = byRoot.find(root);
@@ -168,6 +179,8 @@ TEST(ManagerRoutes, TheDefaultTableTakesEachPushAndDeletionByItsManager) {
       {"Task", {kPlayTaskManage}}, {"AmpTask", {kAmpTaskManage}}, {"PowerTask", {kPowerTaskManage, kTouchPowerTaskManage}},
       {"TouchSvrPlayTask", {kTouchPlayTaskManage}}, {"TouchSvrAmpTaskList", {kTouchAmpTaskManage}},
       {"QuickTask", {kQuickTaskManage}}, {"SchemeData", {kSchemeManage}}, {"TaskList", {}},
+      // Microphones, fire inputs and broadcasts.
+      {"MIC", {kMicManage}}, {"Mic", {}}, {"FR", {kFireManage}}, {"BROADCAST", {kBroadcastManage}}, {"Broadcast", {}},
   };
   for (const auto& [tag, positions] : byTag) EXPECT_EQ(DeletionTakers(table, tag), positions) << "tag " << tag;
 }

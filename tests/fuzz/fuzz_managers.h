@@ -21,6 +21,10 @@
 #include "managers/terminal_manage.h"
 #include "managers/terminal_maps_view_mgr.h"
 #include "managers/user_manage.h"
+// Microphones, fire inputs and broadcasts.
+#include "managers/broadcast_manage.h"
+#include "managers/fire_manage.h"
+#include "managers/mic_manage.h"
 
 namespace fuzz {
 
@@ -72,6 +76,50 @@ inline void Check(const YVCallStrategy& r) {
 }
 inline void Check(const YVTerminalMapsViewItem&) {}
 
+// Microphones, fire inputs and broadcasts.
+template <class Row>
+void TouchRows(const Row* rows, int32_t count, int32_t cap) {
+  Require(count >= 0 && count <= cap && (count == 0) == (rows == nullptr));
+  if (rows) Touch(rows, sizeof *rows * static_cast<size_t>(count));
+}
+inline void CheckMapRegion(const VQMicMapRegion& r) {
+  RequireText(r.region.name);
+  TouchIds(r.region.ids, r.region.count);
+}
+inline void Check(const VQMic& r) {
+  CheckHead(r.head);
+  TouchRows(r.regions, r.regionCount, VQ_MAX_MIC_REGIONS);
+  for (int32_t i = 0; i < r.regionCount; ++i) CheckMapRegion(r.regions[i]);
+  TouchRows(r.terms, r.termCount, VQ_MAX_MIC_TERMS);
+}
+inline void Check(const VQFire& r) {
+  CheckHead(r.head);
+  RequireText(r.memo);
+  TouchRows(r.regions, r.regionCount, VQ_MAX_FIRE_REGIONS);
+  for (int32_t i = 0; i < r.regionCount; ++i) {
+    RequireText(r.regions[i].m);
+    TouchIds(r.regions[i].task.terminal_ids, static_cast<int32_t>(r.regions[i].task.terminal_count));
+  }
+}
+inline void TouchText(const char* text, int32_t length) {
+  Require(length >= 0 && (text != nullptr || length == 0));
+  if (text) Touch(text, static_cast<size_t>(length) + 1);
+}
+inline void Check(const VQBroadcast& r) {
+  TouchText(r.code, r.code_len);
+  TouchText(r.name, r.name_len);
+  TouchText(r.ip, r.ip_len);
+  TouchText(r.mdir, r.mdir_len);
+  TouchRows(r.regions, r.regionCount, xml::kMaxRows);
+  for (int32_t i = 0; i < r.regionCount; ++i) CheckMapRegion(r.regions[i]);
+  TouchIds(r.externals, r.externalCount);
+  TouchRows(r.files, r.fileCount, xml::kMaxRows);
+  for (int32_t i = 0; i < r.fileCount; ++i) {
+    RequireText(r.files[i].name);
+    RequireText(r.files[i].path);
+  }
+}
+
 template <class Record>
 void VQ_CALLBACK OneRecord(const Record* record) {
   Require(record != nullptr);
@@ -88,6 +136,10 @@ void VQ_CALLBACK RecordList(const Record* records, int count) {
 inline void VQ_CALLBACK SwitchPowerList(const VQSwitchPowerList* list) {
   Require(list != nullptr);
   RecordList(list->records, list->count);
+}
+
+inline void VQ_CALLBACK BroadcastList(const VQBroadcastList* list) {
+  if (list) RecordList(list->records, list->count);
 }
 
 inline void VQ_CALLBACK Deleted(int id) { g_sink = g_sink + static_cast<unsigned>(id); }
@@ -108,6 +160,13 @@ inline void SetTouchingCallbacks(const VQManagerTable& table) {
     m->SetCallbacks(&RecordList<YVTerminalMapsViewItem>, &OneRecord<YVTerminalMapsViewItem>, &Deleted);
   if (auto* m = table.Get<YVCallStrategyMgr>(YVCallStrategyMgr::kTableIndex))
     m->SetCallbacks(&RecordList<YVCallStrategy>, &Deleted, &OneRecord<YVCallStrategy>);
+  // Microphones, fire inputs and broadcasts.
+  if (auto* m = table.Get<VQMicManage>(VQMicManage::kTableIndex))
+    m->SetCallbacks(&RecordList<VQMic>, &OneRecord<VQMic>, &Deleted, &OneRecord<VQMic>);
+  if (auto* m = table.Get<VQFireManage>(VQFireManage::kTableIndex))
+    m->SetCallbacks(&RecordList<VQFire>, &OneRecord<VQFire>, &Deleted, &OneRecord<VQFire>);
+  if (auto* m = table.Get<VQBroadcastManage>(VQBroadcastManage::kTableIndex))
+    m->SetCallbacks(&BroadcastList, &OneRecord<VQBroadcast>, &Deleted, &OneRecord<VQBroadcast>);
 }
 
 // The request codes that the login or online handler or a manager of the table owns,

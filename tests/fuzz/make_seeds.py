@@ -34,6 +34,24 @@ BODIES = {
     'comment': '<!-- <a> --><CapList><Cap id="1" name="&lt;&amp;&#x41;&#65;" /></CapList>',
 }
 
+# Microphones, fire inputs and broadcasts, with lists beyond their records' caps.
+BODIES.update({
+    'mics': '<MicList><Mic id="1" code="2" name="Desk" level="3" ip="10.0.0.5" status="1" Volumn="80" isVol="1"'
+            ' term="3,17,,42,70000" strategy_id="4"><Region key="1" id="5" name="A" /><Region id="6" name="B" />'
+            '<x key="2" id="7" name="C" /></Mic><Mic id="2" /></MicList>',
+    'mic_regions_beyond_the_cap': '<MicList><Mic id="1">' + '<Region key="1" id="2" name="r" />' * 17 + '</Mic></MicList>',
+    'mic_terms_beyond_the_cap': '<MicList><Mic id="1" term="' + '1,' * 10003 + '" /></MicList>',
+    'fires': '<FireList><Fire id="1" type="2" name="Stair" memo="m" status="4" FireStatus="1" ip="10.0.0.6">'
+             '<FireRegion><r i="1" m="North"><Term i="10" /><Term /><x i="11" /></r><r i="2" /></FireRegion>'
+             '</Fire><Fire id="2"><FireRegion /></Fire></FireList>',
+    'fire_regions_beyond_the_cap': '<FireList><Fire id="1"><FireRegion>' + '<r i="1"><Term i="2" /></r>' * 17 +
+                                   '</FireRegion></Fire></FireList>',
+    'broadcasts': '<BroadcastList><Broadcast id="3" code="c" name="n" level="1" status="2" ip="10.0.0.7" esrc="1"'
+                  ' em="1" ev="2" emm="0" emv="3" elm="1" elv="4" mdir="/m"><Region><r key="4" id="12" />'
+                  '<r id="0" /></Region><External><e id="21" /><r /></External><File><f i="1" n="/m/a.mp3" />'
+                  '</File></Broadcast><Broadcast id="9" /><Broadcast id="3" /></BroadcastList>',
+})
+
 # Bodies that broke a bound: declarations and references that hid nesting from the check
 # in front of TinyXML, and a list of more rows than a list may hand out.
 FAULT_BODIES = {
@@ -50,6 +68,9 @@ XML_WORDS = ['<?xml', '?>', '<!--', '-->', '<![CDATA[', ']]>', '<!DOCTYPE', '/>'
              'SwitchPower', 'BroadcastRegions', 'Region', 'MapsItemList', 'MapsItem', 'CallStrategys',
              'CallStrategy', 'TermList', 'Captures', 'Mics', 'Fires', 'id', 'name', 'lv', 'pw', 'ip', 'status',
              'volume', 'power', 'memo', 'sw', 'tid', 'user_id', 'context', 'media', 'strategy_id', 'i']
+XML_WORDS += ['MicList', 'Mic', 'code', 'level', 'Volumn', 'isVol', 'term', 'key', 'FireList', 'Fire', 'FireRegion',
+              'FireStatus', 'type', 'm', 'r', 'Term', 'BroadcastList', 'Broadcast', 'External', 'File', 'f', 'n',
+              'esrc', 'em', 'ev', 'emm', 'emv', 'elm', 'elv', 'mdir']
 STREAM_WORDS = ['QWL/1.0 200 OK\r\n', 'QWL/1.0 400 Error\r\n', 'SET QWL/1.0\r\n', 'DELETE QWL/1.0\r\n',
                 'CSeq: ', 'Type: ', 'Data: ', 'Id: ', 'ContextLength: ', '\r\n', '\r\n\r\n', DECL,
                 '-2147483649', '16777217']
