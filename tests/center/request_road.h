@@ -41,9 +41,10 @@ class CodeLog {
 class CodeRecordingCentre : public VQManageCenter {
  public:
   explicit CodeRecordingCentre(std::shared_ptr<CodeLog> log) : log_(std::move(log)) {}
+  // Logged once the reply's dispatch is over: its callbacks have run by then.
   void OnReplyForCode(int code, bool ok) override {
-    log_->Add(code);
     VQManageCenter::OnReplyForCode(code, ok);
+    log_->Add(code);
   }
 
  private:
