@@ -787,7 +787,17 @@ typedef enum VQDataType {
  *
  * Every request but the lists of types 0, 4, 7, 8, 10, 13, 16, 23 and 24 blocks the
  * calling thread until its reply (at most 20 s). Text fields are read up to their width.
- * The record need only stay valid during the call; the library keeps no pointer to it. */
+ * The record need only stay valid during the call; the library keeps no pointer to it.
+ *
+ * Callbacks, all on the run thread: a list arrives through its type's list callback
+ * (type 0 code 0, 4 code 3, 7 code 11, 8 code 14, 9 code 17, 10 code 19, 13 code 26,
+ * 16 code 30, 17 code 33, 23 code 40, 24 code 43); for a waiting request that callback
+ * has run when the call returns, for a posted one it runs later. Some replies to updates
+ * and adds reach a callback of their kind too, before the call returns (play tasks: the
+ * add code 9, the run code 7, the end code 8, the update code 5, each with the task of
+ * the reply). getDataById 10 gives the microphone to code 20,
+ * getDataById 16 each fire input of the reply to code 31. Pushes and deletions of the
+ * server reach the pushed and deleted callbacks at any time. */
 VQ_API int getDataList(VQCenterHandle h, int type);
 VQ_API int updateData(VQCenterHandle h, int type, void* record);
 /* Types 4, 7, 8, 17, 23, 24. On 0 the id that the server gave the new record is written
