@@ -8,6 +8,11 @@
 //   stop      stopRunSystem until the run thread has ended (the centre deleted, its handle
 //             unregistered), asked while the centre is idle, at a random moment 20 to
 //             120 ms after its burst
+//   screen    through the exports alone, against the small installation of scripts/demo
+//             (36 terminals, 6 regions, 5 users): getDataList of the terminals, regions
+//             and users, each asked once the previous list callback has run (median, worst)
+//   updates   10,000 updateData calls that set a terminal's volume, one after the other,
+//             each waiting for its reply: calls per second
 //
 // For the burst, online and stop, every round is a new centre: it is run, comes online,
 // posts its burst and is stopped; each figure gives the median and the worst round.
@@ -29,6 +34,7 @@
 #include <vector>
 
 #include "managercenter.h"
+#include "peer/fixture_installation.h"
 #include "peer/qwl_wire.h"
 #include "peer/test_peer.h"
 
@@ -245,6 +251,21 @@ bool WaitEnded(Centre& c, Clock::time_point* at) {
 namespace {
 
 constexpr int kBurstRequests = 10;
+constexpr int kUpdates = 10000;
+
+// The host road's list callbacks, registered by code: each run counts once.
+Signal g_hostLists;
+template <class Record>
+void VQ_CALLBACK OnHostList(const Record*, int) {
+  g_hostLists.Notify();
+}
+void* HostListCallback(int code) {
+  switch (code) {
+    case VQ_CB_TERMINAL_LIST: return reinterpret_cast<void*>(&OnHostList<VQTerminal>);
+    case VQ_CB_REGION_LIST: return reinterpret_cast<void*>(&OnHostList<VQRegion>);
+    default: return reinterpret_cast<void*>(&OnHostList<VQUser>);
+  }
+}
 constexpr auto kCallbackTimeout = std::chrono::seconds(5);
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
@@ -352,6 +373,55 @@ int main(int argc, char** argv) {
     stopMs.push_back(Ms(ended - stop));
   }
 
+  // --- The host's road through the exports, against the demo's installation ---
+  qwlpeer::TestPeer installation;
+  if (!installation.Listening()) return Fail("the installation's peer does not listen");
+  qwlpeer::FixtureInstallation::Serve(installation);
+  std::vector<double> screenMs;
+  double updatesPerSecond = 0;
+  int hostBusy = 0;
+  {
+    std::unique_ptr<adapter::Centre> c = adapter::Make(installation);
+    if (!c) return Fail("no centre could be made");
+    Clock::time_point online;
+    if (!adapter::BringOnline(*c, &online)) return Fail("the centre did not come online");
+    for (int code : {VQ_CB_TERMINAL_LIST, VQ_CB_REGION_LIST, VQ_CB_USER_LIST}) {
+      if (setCallbackHandle(c->h, code, HostListCallback(code)) != 0) return Fail("a callback was refused");
+    }
+    // A call refused busy (a heartbeat in flight) goes again once a reply was dispatched.
+    auto untilSent = [&](auto&& call) {
+      for (;;) {
+        const int repliesBefore = c->events.replies.Count();
+        const int result = call();
+        if (result != 2) return result;
+        ++hostBusy;
+        if (!WaitUnblocked(*c, repliesBefore)) return -1;
+      }
+    };
+    for (int round = 0; round < rounds * 5; ++round) {
+      const Clock::time_point start = Clock::now();
+      for (int type : {VQ_DATA_TERMINAL, VQ_DATA_REGION, VQ_DATA_USER}) {
+        const int listsBefore = g_hostLists.Count();
+        if (untilSent([&] { return getDataList(c->h, type); }) != 0) return Fail("a list request failed");
+        if (!g_hostLists.WaitFor(listsBefore + 1, kCallbackTimeout)) return Fail("a list callback did not run");
+      }
+      screenMs.push_back(Ms(Clock::now() - start));
+    }
+    VQTerminal terminal{};
+    terminal.head.id = 7;
+    const Clock::time_point start = Clock::now();
+    for (int i = 0; i < kUpdates; ++i) {
+      terminal.volume = i % 101;
+      if (untilSent([&] { return updateData(c->h, VQ_DATA_TERMINAL_VOLUME, &terminal); }) != 0) {
+        return Fail("an update failed");
+      }
+    }
+    updatesPerSecond = kUpdates / (Ms(Clock::now() - start) / 1000.0);
+    adapter::Stop(*c);
+    Clock::time_point ended;
+    if (!adapter::WaitEnded(*c, &ended)) return Fail("the host road's centre did not end");
+  }
+
   std::printf("latency against the test peer on loopback: %d requests, %d rounds\n", requests, rounds);
   Report("one synchronous request", "median", Percentile(requestMs, 0.5), 1.0);
   Report("one synchronous request", "p99", Percentile(requestMs, 0.99), 1.0);
@@ -361,6 +431,10 @@ int main(int argc, char** argv) {
   Report("runSystem to online", "worst", Percentile(onlineMs, 1.0), 5.0);
   Report("stopRunSystem to run thread end", "median", Percentile(stopMs, 0.5), 5.0);
   Report("stopRunSystem to run thread end", "worst", Percentile(stopMs, 1.0), 5.0);
+  std::printf("  %-34s %-7s %10.3f ms\n", "first screen through the exports", "median", Percentile(screenMs, 0.5));
+  std::printf("  %-34s %-7s %10.3f ms\n", "first screen through the exports", "worst", Percentile(screenMs, 1.0));
+  std::printf("  %-34s %-7s %10.0f calls/s\n", "updateData of a terminal's volume", "rate", updatesPerSecond);
+  if (hostBusy > 0) std::printf("  refused busy on the host road, then sent again: %d calls\n", hostBusy);
   if (requestBusy + burstBusy > 0) {
     std::printf(
         "  refused busy while a heartbeat was in flight, then sent again: %d requests (not timed), "

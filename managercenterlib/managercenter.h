@@ -743,7 +743,140 @@ VQ_API int getCurrentUser(VQCenterHandle h, void* out);
 VQ_API int u2g(const char* in, int inLen, char* out, int outLen);
 VQ_API int g2u(const char* in, int inLen, char* out, int outLen);
 
-/* ===== End of the life cycle and connection settings ===== */
+/* ===== Data access by code ===== */
+
+/* The data types of getDataList, updateData, addData, delData and getDataById. Each
+ * function accepts the types listed with it below and answers any other with -1. */
+typedef enum VQDataType {
+  VQ_DATA_TERMINAL = 0,            /* VQTerminal: list, update (whole record), delete */
+  VQ_DATA_TERMINAL_NAME = 1,       /* VQTerminal: update sends id and name */
+  VQ_DATA_TERMINAL_VOLUME = 2,     /* VQTerminal: update sends id and volume */
+  VQ_DATA_TERMINAL_POWER = 3,      /* VQTerminal: update sends id and power */
+  VQ_DATA_PLAY_TASK = 4,           /* QWLTask: list, update, add, delete */
+  VQ_DATA_PLAY_TASK_RUN = 5,       /* QWLTask: update runs the task of that id */
+  VQ_DATA_PLAY_TASK_END = 6,       /* QWLTask: update ends the task of that id */
+  VQ_DATA_USER = 7,                /* VQUser: list, update, add, delete */
+  VQ_DATA_REGION = 8,              /* VQRegion: list, update, add, delete */
+  VQ_DATA_MEDIA_DIR = 9,           /* list only, waits; the directory reaches callback 17 */
+  VQ_DATA_MIC = 10,                /* VQMic: list, update, delete, by id (callback 20) */
+  VQ_DATA_NONE = 11,               /* accepted by no function */
+  VQ_DATA_SWITCH_POWER = 12,       /* VQSwitchPower: update, delete */
+  VQ_DATA_CAP = 13,                /* VQCap: list, update, delete */
+  VQ_DATA_TERMINAL_KEEP_VOLUME = 14, /* VQTerminal: update keeps id and defaultVolumn */
+  VQ_DATA_TERMINAL_KEEP_POWER = 15,  /* VQTerminal: update keeps id and defaultPower */
+  VQ_DATA_FIRE = 16,               /* VQFire: list, update, delete, by id (callback 31 per input) */
+  VQ_DATA_MAPS_ITEM = 17,          /* YVTerminalMapsViewItem: list (waits), update, add, delete */
+  VQ_DATA_PLAY_TASK_PLAY = 18,     /* QWLTask: update plays the paused task */
+  VQ_DATA_PLAY_TASK_PAUSE = 19,    /* QWLTask: update pauses the task */
+  VQ_DATA_MIC_ALARM = 20,          /* VQMicAlarm: update raises or clears the alarm */
+  VQ_DATA_CLIENT_TASK = 21,        /* QWLTask: not yet served; -1 */
+  VQ_DATA_CLIENT_TASK_END = 22,    /* QWLTask: not yet served; -1 */
+  VQ_DATA_CALL_STRATEGY = 23,      /* YVCallStrategy: list, update, add, delete */
+  VQ_DATA_SCHEME = 24              /* VQScheme (kind 0): list, update, add, delete */
+} VQDataType;
+
+/* Results of the data functions and getServerName: -1 a type the function does not
+ * accept, a null record, a null or dead handle, or a record refused before sending (a
+ * terminal name holding CR, LF or NUL; a null id array with a positive count); 0 done
+ * (a list: the request left, and the list arrives through its list callback; the other
+ * requests: the server answered "200 OK", and the callbacks of that reply have run);
+ * 1 the server answered "400 Error"; 2 refused unsent, because an earlier request of this
+ * centre still waits for its reply; 4 the centre is stopped, the send failed, or no reply
+ * came within 20 s (also for a call made from inside a callback, which runs on the
+ * thread that alone could deliver the reply).
+ *
+ * Every request but the lists of types 0, 4, 7, 8, 10, 13, 16, 23 and 24 blocks the
+ * calling thread until its reply (at most 20 s). Text fields are read up to their width.
+ * The record need only stay valid during the call; the library keeps no pointer to it.
+ *
+ * Callbacks, all on the run thread: a list arrives through its type's list callback
+ * (type 0 code 0, 4 code 3, 7 code 11, 8 code 14, 9 code 17, 10 code 19, 13 code 26,
+ * 16 code 30, 17 code 33, 23 code 40, 24 code 43); for a waiting request that callback
+ * has run when the call returns, for a posted one it runs later. Some replies to updates
+ * and adds reach a callback of their kind too, before the call returns (play tasks: the
+ * add code 9, the run code 7, the end code 8, the update code 5, each with the task of
+ * the reply). getDataById 10 gives the microphone to code 20,
+ * getDataById 16 each fire input of the reply to code 31. Pushes and deletions of the
+ * server reach the pushed and deleted callbacks at any time. */
+VQ_API int getDataList(VQCenterHandle h, int type);
+VQ_API int updateData(VQCenterHandle h, int type, void* record);
+/* Types 4, 7, 8, 17, 23, 24. On 0 the id that the server gave the new record is written
+ * into the record (Id of a VQScheme; the 16-bit id of a map item); a reply without the
+ * record writes 0. On any other result the id stays as it was. The task add sets the
+ * task's type to the play kind and its id to 0 before sending, whatever the result. */
+VQ_API int addData(VQCenterHandle h, int type, void* record);
+/* Types 0, 4, 7, 8, 10, 12, 13, 16, 17, 23, 24. */
+VQ_API int delData(VQCenterHandle h, int type, int id);
+/* Types 10 and 16. */
+VQ_API int getDataById(VQCenterHandle h, int type, int id);
+
+/* The callback codes of setCallbackHandle and what each function receives. Every
+ * callback runs on the centre's run thread; the records it receives belong to the
+ * library and are valid only during the call (copy what you keep). A list callback
+ * gets (records, count); (null, 0) where the reply held no list. */
+typedef enum VQCallbackCode {
+  VQ_CB_TERMINAL_LIST = 0,      /* VQTerminalListCallback */
+  VQ_CB_TERMINAL_PUSHED = 1,    /* VQTerminalCallback */
+  VQ_CB_TERMINAL_DELETED = 2,   /* VQDeletedItemCallback */
+  VQ_CB_TASK_LIST = 3,          /* VQTaskListCallback */
+  VQ_CB_TASK_ONE = 4,           /* VQTaskCallback */
+  VQ_CB_TASK_SET = 5,           /* VQTaskCallback */
+  VQ_CB_TASK_DELETED = 6,       /* VQDeletedItemCallback */
+  VQ_CB_TASK_RUN = 7,           /* VQTaskResultCallback */
+  VQ_CB_TASK_END = 8,           /* VQTaskResultCallback */
+  VQ_CB_TASK_ADDED = 9,         /* VQTaskCallback */
+  VQ_CB_TASK_SECOND_LIST = 10,  /* VQTaskListCallback; no reply calls it */
+  VQ_CB_USER_LIST = 11,         /* VQUserListCallback */
+  VQ_CB_USER_ONE = 12,          /* VQUserCallback */
+  VQ_CB_USER_DELETED = 13,      /* VQDeletedItemCallback */
+  VQ_CB_REGION_LIST = 14,       /* VQRegionListCallback */
+  VQ_CB_REGION_PUSHED = 15,     /* VQRegionCallback */
+  VQ_CB_REGION_DELETED = 16,    /* VQDeletedItemCallback */
+  VQ_CB_MEDIA_DIR = 17,         /* VQServerTextCallback */
+  VQ_CB_SECOND_DIR = 18,        /* VQServerTextCallback; stored only, never called */
+  VQ_CB_MIC_LIST = 19,          /* VQMicListCallback */
+  VQ_CB_MIC_ONE = 20,           /* VQMicCallback */
+  VQ_CB_MIC_PUSHED = 21,        /* VQMicCallback */
+  VQ_CB_MIC_DELETED = 22,       /* VQDeletedItemCallback */
+  VQ_CB_SWITCH_POWER_LIST = 23, /* VQSwitchPowerListCallback; no export asks for the list */
+  VQ_CB_SWITCH_POWER_PUSHED = 24, /* VQSwitchPowerCallback */
+  VQ_CB_SWITCH_POWER_DELETED = 25, /* VQDeletedItemCallback */
+  VQ_CB_CAP_LIST = 26,          /* VQCapListCallback */
+  VQ_CB_CAP_PUSHED = 27,        /* VQCapCallback */
+  VQ_CB_CAP_DELETED = 28,       /* VQDeletedItemCallback */
+  VQ_CB_RUN_ENDED = 29,         /* void (*)(void): the run loop ended by itself */
+  VQ_CB_FIRE_LIST = 30,         /* VQFireListCallback */
+  VQ_CB_FIRE_PUSHED = 31,       /* VQFireCallback; also each input of getDataById 16 */
+  VQ_CB_FIRE_DELETED = 32,      /* VQDeletedItemCallback */
+  VQ_CB_MAPS_ITEM_LIST = 33,    /* YVMapsItemListCallback */
+  VQ_CB_MAPS_ITEM_ONE = 34,     /* YVMapsItemCallback */
+  VQ_CB_MAPS_ITEM_DELETED = 35, /* VQDeletedItemCallback */
+  VQ_CB_CLIENT_TASK_STATE = 36, /* accepted; nothing calls it yet */
+  VQ_CB_CLIENT_MEDIA_INDEX = 37, /* accepted; nothing calls it yet */
+  VQ_CB_CLIENT_SEEK = 38,       /* accepted; nothing calls it yet */
+  VQ_CB_CLIENT_LIVE_AUDIO = 39, /* accepted; nothing calls it */
+  VQ_CB_CALL_STRATEGY_LIST = 40, /* YVCallStrategyListCallback */
+  VQ_CB_CALL_STRATEGY_ONE = 41, /* YVCallStrategyCallback */
+  VQ_CB_CALL_STRATEGY_DELETED = 42, /* VQDeletedItemCallback */
+  VQ_CB_SCHEME_LIST = 43,       /* VQSchemeListCallback */
+  VQ_CB_SCHEME_ONE = 44,        /* VQSchemeCallback */
+  VQ_CB_SCHEME_DELETED = 45     /* VQDeletedItemCallback */
+} VQCallbackCode;
+
+/* Registers `callback` (a function of the type listed with the code, cast to void*)
+ * for `code`: 0, or -1 for a null or dead handle or a code outside 0 to 45. A null
+ * callback leaves the one registered before in place, so a callback cannot be removed
+ * once set; each code sets only its own callback. A callback registered while a
+ * message is being handled takes effect from the next message at the latest. */
+VQ_API int setCallbackHandle(VQCenterHandle h, int code, void* callback);
+
+/* Asks the server for its machine name and waits for the reply. On 0, *out receives a
+ * new NUL-terminated text of at most 127 characters, allocated with malloc: the host
+ * frees it with free(). On any other result *out is not touched. -1 for a null out,
+ * with nothing sent. The last argument is not used. */
+VQ_API int getServerName(VQCenterHandle h, char** out, int unused);
+
+/* ===== End of the C interface ===== */
 
 #ifdef __cplusplus
 } /* extern "C" */

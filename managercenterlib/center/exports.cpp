@@ -1,4 +1,5 @@
-// The exported C functions of the centre's life cycle and connection settings.
+// The exported C functions: the centre's life cycle and connection settings, the data
+// functions selected by data type or callback code, and the server's name.
 //
 // Every function that takes a handle makes the same check: a null handle, then a handle
 // that is not a live centre, each answered with the function's own result; otherwise the
@@ -7,6 +8,7 @@
 #include <cstring>
 #include <utility>
 
+#include "center/data_access.h"
 #include "center/manage_center.h"
 #include "managercenter.h"
 #include "net/handle_registry.h"
@@ -149,6 +151,51 @@ VQ_API int u2g(const char* in, int inLen, char* out, int outLen) {
 
 VQ_API int g2u(const char* in, int inLen, char* out, int outLen) {
   return platform::ConvertText("GBK", "UTF-8", in, inLen, out, outLen);
+}
+
+VQ_API int getServerName(VQCenterHandle h, char** out, int unused) {
+  return WithCentre(h, [&](VQManageCenter& c) { return c.GetServerName(out, unused); });
+}
+
+// The five data functions: the type first, then the record, then the handle.
+VQ_API int getDataList(VQCenterHandle h, int type) {
+  const VQDataRow* row = DataRowOf(type);
+  if (!row || !row->list) return -1;
+  return WithCentre(h, [&](VQManageCenter& c) { return row->list(c); });
+}
+
+VQ_API int updateData(VQCenterHandle h, int type, void* record) {
+  const VQDataRow* row = DataRowOf(type);
+  if (!row || !row->update || !record) return -1;
+  return WithCentre(h, [&](VQManageCenter& c) { return row->update(c, record); });
+}
+
+VQ_API int addData(VQCenterHandle h, int type, void* record) {
+  const VQDataRow* row = DataRowOf(type);
+  if (!row || !row->add || !record) return -1;
+  return WithCentre(h, [&](VQManageCenter& c) { return row->add(c, record); });
+}
+
+VQ_API int delData(VQCenterHandle h, int type, int id) {
+  const VQDataRow* row = DataRowOf(type);
+  if (!row || !row->remove) return -1;
+  return WithCentre(h, [&](VQManageCenter& c) { return row->remove(c, id); });
+}
+
+VQ_API int getDataById(VQCenterHandle h, int type, int id) {
+  const VQDataRow* row = DataRowOf(type);
+  if (!row || !row->byId) return -1;
+  return WithCentre(h, [&](VQManageCenter& c) { return row->byId(c, id); });
+}
+
+// The handle first, then the code.
+VQ_API int setCallbackHandle(VQCenterHandle h, int code, void* callback) {
+  return WithCentre(h, [&](VQManageCenter& c) {
+    const VQCallbackEntry set = CallbackEntryOf(code);
+    if (!set) return -1;
+    set(c, callback);
+    return 0;
+  });
 }
 
 }  // extern "C"

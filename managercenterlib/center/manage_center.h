@@ -13,8 +13,10 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 
 #include "center/manager_table.h"
+#include "managers/scheme_manage.h"
 #include "managers/task_record.h"
 #include "managers/terminal_group_manage.h"
 #include "managers/user_record.h"
@@ -120,6 +122,168 @@ class VQManageCenter : public VQNetManage {
   // -1 for null or a text without all six numbers.
   static int64_t ParseCompactDateTime(const char* text);
 
+  // --- Requests (host threads) ---
+  // Each returns what the connection's send gave (0, 1, 2 or 4), or -1 when nothing was
+  // drawn or sent: its manager is missing, an argument is refused, or the request text
+  // came out empty (a host text bound for a header line holds CR, LF or NUL, or a record
+  // is missing). A busy or stopped connection has still used up the CSeq it drew. An add
+  // that returned 0 writes the id of its own reply's record into the host's record.
+  //
+  // Terminals: the type text is the Type header ("01" from the exports).
+  int GetTerminalList();
+  int SetTerminalVolume(int id, const char* type, int volume);
+  int SetTaskTerminalVolume(const int* ids, int count, const char* type, int volume);
+  int SetTerminalPower(int id, const char* type, unsigned char power);
+  int RenameTerminal(int id, const char* type, const char* name);
+  int DeleteTerminal(int id, const char* type);
+  int KeepTerminalPower(int id, const char* type, unsigned char power);
+  int KeepTerminalVolume(int id, const char* type, int volume);
+  int UpdateTerminal(const VQTerminal* terminal);
+  // Microphones; the alarm's message is read up to its field's width.
+  int GetMicList();
+  int GetMicById(int id);
+  int RenameMic(int id, const char* name);
+  int UpdateMic(const VQMic* mic);
+  int SendMicAlarm(const VQMicAlarm* alarm);
+  int DeleteMic(int id);
+  int MicBroadcast(int micId, const int32_t* terminalIds, int count);
+  int MicCall(int micId, int calledId);
+  // Captures.
+  int GetCapList();
+  int RenameCap(int id, const char* name);
+  int DeleteCap(int id);
+  int UpdateCap(const VQCap* cap);
+  // Fire inputs.
+  int GetFireList();
+  int GetFireById(int id);
+  int DeleteFire(int id);
+  int RenameFire(int id, const char* name);
+  int UpdateFire(const VQFire* fire);
+  // Regions.
+  int GetRegionList();
+  int AddRegion(VQRegion* region);
+  int UpdateRegion(const VQRegion* region);
+  int DeleteRegion(int id);
+  // Switch-power devices.
+  int GetSwitchPowerList();
+  int DeleteSwitchPower(int id);
+  int RenameSwitchPower(int id, const char* name);
+  int UpdateSwitchPower(const VQSwitchPower* device);
+  // Users.
+  int GetUserList();
+  int AddUser(VQUser* user);
+  int UpdateUser(const VQUser* user);
+  int DeleteUser(int id);
+  // Schemes of one kind: the code is 76 + 4 x kind + the operation; a kind outside the
+  // three gives -1 before anything is drawn.
+  int GetSchemeList(VQSchemeType kind);
+  int AddScheme(VQScheme* scheme, VQSchemeType kind);
+  int UpdateScheme(const VQScheme* scheme, VQSchemeType kind);
+  int DeleteScheme(const VQScheme* scheme, VQSchemeType kind);
+  int ToggleSchemeStatus(VQScheme* scheme, VQSchemeType kind);
+  // The server's own configuration; every request waits.
+  int GetNetworkSettings();
+  int SetNetworkSettings(const VQNetworkSettings* settings);
+  int GetDateTime();
+  int SetDateTime(int64_t time);
+  int GetMediaDir();
+  int SetMediaDir(const char* directory);
+  int GetDirectory(const char* path);
+  int GetStorageInfo();
+  int FormatStorage(const char* target);
+  int RestartServer();
+  int GetMachineName();
+  // The machine name into a buffer of kServerNameSize bytes made with malloc, which the
+  // caller frees with free(); *out is set only when the request gave 0. -1 for null out.
+  static constexpr size_t kServerNameSize = 128;
+  int GetServerName(char** out, int unused);
+  int SetMachineName(const char* name);
+  // Map items; unlike the other lists, the list request waits.
+  int GetMapsItemList();
+  int UpdateMapsItem(const YVTerminalMapsViewItem* item);
+  int DeleteMapsItem(int id);
+  int AddMapsItem(YVTerminalMapsViewItem* item);
+  // Call strategies.
+  int GetCallStrategyList();
+  int AddCallStrategy(YVCallStrategy* strategy);
+  int UpdateCallStrategy(const YVCallStrategy* strategy);
+  int DeleteCallStrategy(int id);
+
+  // The task families, one per task manager class (VQPlayTaskManage, VQAmpTaskManage,
+  // ...), each on its own table position and block of codes (the manager's row). The
+  // builders change the host's task as they write it (type, and for an add its id). Only
+  // the play tasks write the id of the add's reply back, and only they pause and play
+  // (the others give -1). Defined in request_tasks.cpp for the seven classes.
+  template <class TaskManager> int GetTaskList();
+  template <class TaskManager> int GetTask(int id);  // the request carries no id
+  template <class TaskManager> int AddTask(QWLTask* task);
+  template <class TaskManager> int RunTask(const QWLTask* task);
+  template <class TaskManager> int EndTask(const QWLTask* task);
+  template <class TaskManager> int PauseTask(const QWLTask* task);
+  template <class TaskManager> int PlayTask(const QWLTask* task);
+  template <class TaskManager> int UpdateTask(QWLTask* task);
+  template <class TaskManager> int SetTaskTerminals(const QWLTask* task);
+  template <class TaskManager> int DeleteTask(int id);
+
+  // Requests that no export reaches.
+  int GetBroadcastList();
+  int GetBroadcastById(int id);
+  int UpdateBroadcast(const VQBroadcast* broadcast);
+  int DeleteBroadcast(int id);
+  int GetLevelList();
+  int SetLevelList(const VQLevel* levels, int count);
+  int GetServiceLog();
+  int CopyMediaFile(const char* source, const char* destination);
+  int MoveMediaFile(const char* source, const char* destination);
+  int GetCascadeServer();
+  int SetCascadeServer(const VQCascadeServer* server);
+  int GetUpperServer();
+  int SetUpperServer(const VQCascadeServer* server);
+  int BackupServer(const char* file);
+  int RecoverServer(const char* file);
+  int GetFtpUser();
+  // The terminal groups: the get is sent without the busy test and not waited for.
+  int GetTerminalGroups();
+  int SetTerminalGroups(const VQTerminalGroup* tree);
+  int ParseTerminalGroups(const char* text);
+
+  // --- Callback setters (host threads) ---
+  // "Keeps": a null argument leaves the stored callback. "Stores null": a null argument
+  // clears it. A missing manager makes a setter do nothing.
+  void SetTerminalCallbacks(VQTerminalListCallback list, VQDeletedItemCallback deleted, VQTerminalCallback pushed);
+  void SetMicCallbacks(VQMicListCallback list, VQMicCallback one, VQDeletedItemCallback deleted,
+                       VQMicCallback pushed);
+  void SetCapCallbacks(VQCapListCallback list, VQDeletedItemCallback deleted, VQCapCallback pushed);
+  void SetFireCallbacks(VQFireListCallback list, VQFireCallback one, VQDeletedItemCallback deleted,
+                        VQFireCallback pushed);
+  void SetRegionCallbacks(VQRegionListCallback list, VQDeletedItemCallback deleted, VQRegionCallback pushed);
+  void SetSwitchPowerCallbacks(VQSwitchPowerListCallback list, VQDeletedItemCallback deleted,
+                               VQSwitchPowerCallback pushed);
+  void SetUserCallbacks(VQUserListCallback list, VQDeletedItemCallback deleted, VQUserCallback one);
+  // The eight callbacks of one task family; keeps.
+  template <class TaskManager>
+  void SetTaskCallbacks(VQTaskListCallback list, VQDeletedItemCallback deleted, VQTaskResultCallback run,
+                        VQTaskResultCallback end, VQTaskCallback set, VQTaskCallback added, VQTaskCallback one,
+                        VQTaskListCallback secondList);
+  void SetSchemeCallbacks(VQSchemeListCallback list, VQSchemeListCallback second, VQSchemeCallback one,
+                          VQDeletedItemCallback deleted);
+  void SetServerConfigCallbacks(VQNetworkSettingsCallback network, VQDateTimeCallback dateTime);  // stores null
+  void SetDirectoryCallbacks(VQServerTextCallback mediaDir, VQServerTextCallback second,
+                             VQFileInfoListCallback directoryList);
+  void SetStorageCallback(VQStorageInfoListCallback storage);  // stores null
+  void SetMachineNameCallback(VQServerTextCallback machineName);  // stores null
+  void SetMapsItemCallbacks(YVMapsItemListCallback list, YVMapsItemCallback one, VQDeletedItemCallback deleted);
+  void SetCallStrategyCallbacks(YVCallStrategyListCallback list, VQDeletedItemCallback deleted,
+                                YVCallStrategyCallback one);
+  // Setters that no export reaches.
+  void SetBroadcastCallbacks(VQBroadcastListCallback list, VQBroadcastCallback one, VQDeletedItemCallback deleted,
+                             VQBroadcastCallback pushed);
+  void SetLevelCallbacks(VQLevelListCallback list, VQDeletedItemCallback deleted, VQLevelCallback pushed);
+  void SetServiceLogCallback(VQServiceLogCallback log);  // stores null
+  void SetCascadeCallbacks(VQCascadeServerCallback cascade, VQCascadeServerCallback upper);  // stores null
+  void SetFtpUserCallback(VQFtpUserCallback ftp);  // stores null
+  void SetTerminalGroupCallbacks(VQTerminalGroupsCallback groups, VQTerminalGroupsResultCallback result);
+
   // --- Dispatch (run thread) ---
   // One complete message: a reply is matched to its request, a push or deletion dispatched.
   void OnMessage(std::string_view message) override;
@@ -152,6 +316,25 @@ class VQManageCenter : public VQNetManage {
   // The current handler as a receiver of replies, null when it receives none.
   VQBaseMgr* CurrentReceiver() const;
 
+  // How a request travels: posted (returns once sent), waits (for its reply), or sent
+  // (without the stopped and busy tests, not waited for).
+  enum class WaitMode { kPosted, kWaits, kSent };
+  // The one road of every request: the manager (null: -1), a fresh CSeq, build(manager,
+  // cseq) gives the text (empty: -1, nothing sent), the send of `mode` under `code`; after
+  // a result of 0, then(manager). Request takes the manager of table position `index`.
+  template <class Manager, class Build, class Then>
+  int RequestOn(Manager* manager, int code, WaitMode mode, Build&& build, Then&& then);
+  template <class Manager, class Build, class Then>
+  int Request(int index, int code, WaitMode mode, Build&& build, Then&& then) {
+    return RequestOn(managers_.Get<Manager>(index), code, mode, std::forward<Build>(build), std::forward<Then>(then));
+  }
+  template <class Manager, class Build>
+  int Request(int index, int code, WaitMode mode, Build&& build) {
+    return Request<Manager>(index, code, mode, std::forward<Build>(build), [](Manager&) {});
+  }
+  // The text, sent by `mode`.
+  int SendBy(WaitMode mode, const std::string& text, int code);
+
   // Made with the task record's defaults; nothing reads or writes it afterwards.
   xml::OwnedRecord<QWLTask> taskParameter_{tasks::kTaskRecord};
   VQManagerTable managers_;
@@ -172,3 +355,13 @@ class VQManageCenter : public VQNetManage {
   std::atomic<bool> talkback_{false};
   std::atomic<int> talkbackId_{0};
 };
+
+template <class Manager, class Build, class Then>
+int VQManageCenter::RequestOn(Manager* manager, int code, WaitMode mode, Build&& build, Then&& then) {
+  if (!manager) return kSendNoRequest;
+  const std::string text = build(*manager, NextCSeq());
+  if (text.empty()) return kSendNoRequest;
+  const int result = SendBy(mode, text, code);
+  if (result == kSendOk) then(*manager);
+  return result;
+}
