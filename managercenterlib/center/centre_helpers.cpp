@@ -5,6 +5,10 @@
 
 int VQManageCenter::DiscardText(const char* /*text*/) { return 0; }
 
+int VQManageCenter::DiscardId(int /*id*/) { return 0; }
+
+int VQManageCenter::DiscardPlayTaskCall() { return 0; }
+
 int64_t VQManageCenter::ParseCompactDateTime(const char* text) {
   if (!text) return -1;
   int year, month, day, hour, minute, second;

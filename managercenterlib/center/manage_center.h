@@ -115,8 +115,11 @@ class VQManageCenter : public VQNetManage {
   int GetLoginCode() const;
 
   // --- For maintainers; nothing in the library calls these ---
-  // Takes a text and does nothing with it: 0.
+  // Take a text, a capture's id, or nothing, and do nothing with them: 0. They stand
+  // beside the capture and the play-task request methods.
   int DiscardText(const char* text);
+  int DiscardId(int id);
+  int DiscardPlayTaskCall();
   // A local date and time written as "YYYYMMDDhhmmss" (each number of at most its
   // width of digits) in seconds since 1970-01-01, daylight saving decided by the system;
   // -1 for null or a text without all six numbers.

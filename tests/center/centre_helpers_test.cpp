@@ -45,10 +45,13 @@ TEST_F(InUtc, CompactDateTimeIsReadAsLocalTime) {
     EXPECT_EQ(VQManageCenter::ParseCompactDateTime(c.text), c.expected) << (c.text ? c.text : "null");
 }
 
-TEST(CentreHelpers, DiscardTextTakesAnyTextAndGivesZero) {
+TEST(CentreHelpers, ThePlaceholdersTakeAnythingAndGiveZero) {
   VQManageCenter* centre = new VQManageCenter;
   EXPECT_EQ(centre->DiscardText("anything"), 0);
   EXPECT_EQ(centre->DiscardText(nullptr), 0);
+  EXPECT_EQ(centre->DiscardId(-1), 0);
+  EXPECT_EQ(centre->DiscardPlayTaskCall(), 0);
+  EXPECT_EQ(centre->PendingCount(), 0u);  // nothing was sent or recorded
   delete centre;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <future>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -168,15 +169,16 @@ TEST_F(CentreRequestRulesThreads, TwoHostThreadsOfAThousandRequestsEachSendWhole
   b.join();
   const std::vector<qwlpeer::Message> requests = road_.Requests();
   ASSERT_EQ(requests.size(), static_cast<size_t>(sent.load()));
-  int lastCSeq = 0;
+  // A thread may draw its number and be overtaken before it sends: numbers need not go
+  // out in order, but none goes out twice.
+  std::set<int> seen;
   for (const qwlpeer::Message& request : requests) {
     const std::string* id = request.Header("Id");
     const std::string* volume = request.Header("Volume");
     ASSERT_TRUE(id && volume) << request.raw;
     EXPECT_EQ(request.raw, VQTerminalManage::BuildSetVolumeRequest(request.CSeq(), "01", std::atoi(id->c_str()),
                                                                     std::atoi(volume->c_str())));
-    EXPECT_GT(request.CSeq(), lastCSeq);
-    lastCSeq = request.CSeq();
+    EXPECT_TRUE(seen.insert(request.CSeq()).second) << "CSeq " << request.CSeq() << " went out twice";
   }
 }
 
