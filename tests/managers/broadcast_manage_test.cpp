@@ -69,10 +69,6 @@ class BroadcastManageThreads : public CentreManagerTest<VQBroadcastManage> {
   }
 };
 
-std::string Framed(const std::string& head, const std::string& body) {
-  return head + "ContextLength: " + std::to_string(body.size()) + "\r\n\r\n" + body;
-}
-
 TEST(BroadcastManageRequests, ExactTexts) {
   char code[] = "C1";
   char name[] = "Morning \xB9\xE3\xB2\xA5";

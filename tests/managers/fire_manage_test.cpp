@@ -60,19 +60,7 @@ struct PushedFireCopy : FireCopy {
 };
 using Pushed = CallbackLog<VQFire, PushedFireCopy>;
 
-class FireManageThreads : public CentreManagerTest<VQFireManage> {
- protected:
-  void SetUp() override {
-    CentreManagerTest::SetUp();
-    Log::Reset();
-    Pushed::Reset();
-    manager_.SetCallbacks(&Log::List, &Log::One, &Log::Deleted, &Pushed::One);
-  }
-};
-
-std::string Framed(const std::string& head, const std::string& body) {
-  return head + "ContextLength: " + std::to_string(body.size()) + "\r\n\r\n" + body;
-}
+using FireManageThreads = OneAndPushedManagerTest<VQFireManage, Log, Pushed>;
 
 VQFire MakeFire() {
   VQFire fire;

@@ -53,19 +53,7 @@ struct PushedMicCopy : MicCopy {
 using Log = CallbackLog<VQMic, MicCopy>;
 using Pushed = CallbackLog<VQMic, PushedMicCopy>;
 
-class MicManageThreads : public CentreManagerTest<VQMicManage> {
- protected:
-  void SetUp() override {
-    CentreManagerTest::SetUp();
-    Log::Reset();
-    Pushed::Reset();
-    manager_.SetCallbacks(&Log::List, &Log::One, &Log::Deleted, &Pushed::One);
-  }
-};
-
-std::string Framed(const std::string& head, const std::string& body) {
-  return head + "ContextLength: " + std::to_string(body.size()) + "\r\n\r\n" + body;
-}
+using MicManageThreads = OneAndPushedManagerTest<VQMicManage, Log, Pushed>;
 
 VQMic MakeMic() {
   VQMic mic;

@@ -68,3 +68,22 @@ class CentreManagerTest : public ::testing::Test {
   CentreFanout fanout_;
   M& manager_ = fanout_.Manager<M>();
 };
+
+// The same for a manager that tells a record it was asked for (the one-record callback)
+// apart from one the server pushed: the list, one, deleted and pushed callbacks of `List`,
+// `Log` and `Pushed` are set, and the logs emptied, before each test.
+template <class M, class Log, class Pushed, class List = Log>
+class OneAndPushedManagerTest : public CentreManagerTest<M> {
+ protected:
+  void SetUp() override {
+    CentreManagerTest<M>::SetUp();
+    Log::Reset();
+    Pushed::Reset();
+    this->manager_.SetCallbacks(&List::List, &Log::One, &Log::Deleted, &Pushed::One);
+  }
+};
+
+// A request text's header `head` (up to its last header line), framed with `body`.
+inline std::string Framed(const std::string& head, const std::string& body) {
+  return head + "ContextLength: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
