@@ -318,7 +318,6 @@ void ScanToLe(const char* text, int* index, int limit) {
 
 void VQNetManage::StopOnStreamError(VQStopReason reason) {
   StopFor(reason);
-  WipeString(&leftover_);
-  VQSecureString().swap(leftover_);
+  VQSecureString().swap(leftover_);  // its allocator wipes what it frees
   assembler_.Clear();
 }

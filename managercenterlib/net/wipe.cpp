@@ -13,17 +13,3 @@ void WipeBytes(void* data, size_t len) {
   while (len-- > 0) *p++ = 0;
 #endif
 }
-
-void WipeString(std::string* text) {
-  if (!text) return;
-  text->resize(text->capacity());
-  WipeBytes(&(*text)[0], text->size());
-  text->clear();
-}
-
-void WipeString(VQSecureString* text) {
-  if (!text) return;
-  text->resize(text->capacity());
-  WipeBytes(&(*text)[0], text->size());
-  text->clear();
-}

@@ -8,8 +8,6 @@
 // Overwrites `len` bytes with zeros in a way the compiler does not drop.
 void WipeBytes(void* data, size_t len);
 
-// Overwrites the whole capacity of the text, then empties it.
-void WipeString(std::string* text);
 
 // An allocator that wipes every block before it is given back, so that a text that grows
 // or goes leaves none of its bytes behind in freed memory.
@@ -37,6 +35,11 @@ struct VQWipingAllocator {
 // The text of everything received from the server, which may carry a password.
 using VQSecureString = std::basic_string<char, std::char_traits<char>, VQWipingAllocator<char>>;
 
-// Wipes the bytes a secure text holds in place, beyond its size too (the short-text buffer
-// inside the object is not freed memory, but it is wiped as well).
-void WipeString(VQSecureString* text);
+// Overwrites the whole capacity of the text (its short-text buffer too), then empties it.
+template <class Text>
+void WipeString(Text* text) {
+  if (!text) return;
+  text->resize(text->capacity());
+  WipeBytes(&(*text)[0], text->size());
+  text->clear();
+}
