@@ -354,6 +354,17 @@ typedef void(VQ_CALLBACK* VQTaskListCallback)(const QWLTask* tasks, int count);
 typedef void(VQ_CALLBACK* VQTaskCallback)(const QWLTask* task);
 typedef void(VQ_CALLBACK* VQTaskResultCallback)(int ok);
 
+/* The client task's callbacks. The state callback receives 0 when a stream start was
+ * handled, 1 when a stream stopped, 2 when the player started, 3 when it stopped and 4
+ * when a stream could not start (4 comes before the 0 of the same start). The media index
+ * callback receives the index of the file that plays now, and 0 at the end of a file. The
+ * seek callback receives 5 "Helped", 6 "HelpCancel", 7 "HelpDone" or 8 "HelpOk" with the
+ * help request's id. The live audio callback receives 16-bit PCM and its length in bytes. */
+typedef void(VQ_CALLBACK* VQClientTaskStateCallback)(int event);
+typedef void(VQ_CALLBACK* VQClientMediaIndexCallback)(int index);
+typedef void(VQ_CALLBACK* VQClientSeekCallback)(int event, int seekId);
+typedef void(VQ_CALLBACK* VQClientLiveAudioCallback)(short* pcm, int bytes);
+
 /* A scheme: a named record with a status, a level, a type and a remark. */
 typedef struct VQScheme {
   int32_t Id;

@@ -1,0 +1,68 @@
+// The client task manager carries out the server's client media tasks on this PC. The
+// host describes its client task once (SetClientTask); the server then drives it with
+// "SET" pushes: "ClientTask" and "CAPTURE" start or stop streaming audio to a port of
+// the server, "BROADCAST" starts or stops the external player, "Seek" answers the help
+// requests that the host starts with Call. The host hears of it through four callbacks.
+//
+// Threads: the push handlers run on the run thread; the controls, the seek requests and
+// SetClientTask on host threads; SendMedia and SendLiveMedia also on the session
+// threads. The manager lock serialises the slots, the seek list and the controls; the
+// manager's destruction waits (bounded) for every session thread it started.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "managercenter.h"
+#include "managers/task_base_manage.h"
+#include "media/live_session.h"
+#include "media/session_owner.h"
+
+class VQClientTaskMgr : public VQTaskBaseManage, public VQSessionOwner, public VQLiveAudioSink {
+ public:
+  static constexpr int kTableIndex = 24;
+  static const VQTaskRow kRow;
+
+  // `serverHost` gives the control connection's server host text (name or address).
+  explicit VQClientTaskMgr(std::function<std::string()> serverHost);
+  ~VQClientTaskMgr() override;
+
+  // Host side.
+  void SetServerHost(const char* host);            // cut at 127 characters
+  void SetClientTask(const QWLTask* task);         // a deep copy; the kind becomes its type
+  void StopSessions();
+  int PlayClientMedia();
+  int PlayClientMediaFileID(int index);
+  int PlayClientMediaFile(const char* path);
+  int SuspendClientMedia();
+  int PlayClientMediaNext();
+  int PlayClientMediaPrev();
+  // The Seek request texts; empty when there is nothing to send for that id.
+  std::string SeekOk(int cseq, int seekId);
+  std::string SeekCancel(int cseq, int seekId);
+  std::string Call(int cseq, int seekId);
+  void DropSeekAction(int seekId);
+  void SetTaskStateCallback(VQClientTaskStateCallback callback);
+  void SetMediaIndexCallback(VQClientMediaIndexCallback callback);
+  void SetSeekCallback(VQClientSeekCallback callback);
+  void SetLiveAudioCallback(VQClientLiveAudioCallback callback);
+
+  // Session side, and the host's own media (SendClientCaptureData).
+  int SendMedia(const char* data, int len) override;
+  int SendLiveMedia(const char* data, int len) override;
+  void NotifyMediaIndex(int index) override;
+  void ResetFecEncoder(uint16_t packetSize, uint32_t totalBytes) override;
+  void OnLiveAudio(const char* data, int len) override;
+  // One unit of at most 1,115 bytes through the FEC encoder: 1, or 0 when refused.
+  int SendFec(const char* data, int len);
+
+  // The run thread.
+  void OnPush(const VQReceived& push) override;
+  bool OnTaskResult(int code, bool ok) override;
+
+ private:
+  struct State;  // client_task_mgr.cpp
+  std::unique_ptr<State> state_;
+};

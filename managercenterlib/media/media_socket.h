@@ -1,0 +1,58 @@
+// The sockets that carry one media stream to the server: one UDP datagram per frame
+// with the 12-byte upload header in front, or the frame bytes as they are on a TCP
+// connection. The client task manager holds four of them (file and live stream, each
+// UDP and TCP) for its whole life and chooses one per stream start.
+//
+// A send and a close of one object never overlap: a close first shuts the socket down,
+// so that a send blocked on a full TCP connection ends at once, and releases the
+// descriptor only when no send uses it; a send after the close finds no socket and
+// fails. So media bytes never reach a descriptor number that the process reuses.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+
+class VQUdpSocket {
+ public:
+  VQUdpSocket() = default;
+  VQUdpSocket(const VQUdpSocket&) = delete;
+  VQUdpSocket& operator=(const VQUdpSocket&) = delete;
+  virtual ~VQUdpSocket();  // closes a socket still held
+
+  // Opens a socket to (host, port), closing what the object held; host is a dotted
+  // address or a name. 0, or -1 when it cannot be resolved or opened.
+  virtual int Open(const char* host, int port);
+  // 0, or -1 when closing failed; 0 also when nothing was held.
+  virtual int Close();
+  // Sends len bytes as one datagram: the count sent, or -1.
+  virtual int Send(const char* data, int len);
+  // Waits up to 10 ms for a datagram: 0 with *got unchanged when none came; 0 with the
+  // count in *got (the sender becomes the peer); otherwise an error code.
+  virtual int Receive(char* buf, int size, int* got);
+  virtual bool IsTcp() const { return false; }
+
+  bool IsOpen() const;
+
+ protected:
+  std::mutex lock_;       // serialises Send, Receive, Open and Close
+  int socket_ = -1;       // guarded by lock_
+  uint32_t peer_address_ = 0;  // host byte order
+  uint16_t peer_port_ = 0;
+};
+
+class VQTcpSocket : public VQUdpSocket {
+ public:
+  ~VQTcpSocket() override;
+  // Connects to (host, port) within a bounded time, with keep-alive and no delay.
+  int Open(const char* host, int port) override;
+  // Sends all len bytes (bounded in time): the count sent, fewer when the connection broke.
+  int Send(const char* data, int len) override;
+  // Waits up to 60 ms and receives up to size bytes into buf: 0 (count in *got), or -1.
+  int Receive(char* buf, int size, int* got) override;
+  bool IsTcp() const override { return true; }
+};
+
+// The 12 zero bytes in front of every frame on a UDP stream.
+constexpr int kUploadHeaderBytes = 12;
+// The largest frame that one UDP datagram can carry behind the upload header.
+constexpr int kMaxUdpFrameBytes = 65507 - kUploadHeaderBytes;
