@@ -5,9 +5,9 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "media/live_session.h"
+#include "platform/process.h"
 
 class VQPlayerLauncher {
  public:
@@ -23,12 +23,14 @@ class VQPlayerLauncher {
   int Launch(const char* host, int port, int sampleRate);
   // Ends every player process that this launcher started (found by process id).
   void Stop();
+  // The process id of the player it started and has not ended, or -1.
+  int PlayerId() const;
 
   // Tests only: the directory to start the player from instead of the host program's.
   static void SetPlayerDirectoryForTest(const std::string& directory);
 
  private:
-  std::vector<int> started_;  // process ids
+  platform::ChildProcess player_;
 };
 
 class VQPlaySession : public VQLiveSession {

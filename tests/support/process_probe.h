@@ -1,0 +1,124 @@
+// What the tests of started programs look at from outside: a process's state, its open
+// descriptors, session and environment in /proc, the children of the test process, and
+// the arguments that the fake player recorded.
+#pragma once
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace process_probe {
+
+// The fields of /proc/<pid>/stat behind the name: state, parent, group, session.
+struct ProcStat {
+  bool exists = false;
+  char state = 0;
+  int parent = 0;
+  int session = 0;
+};
+
+inline ProcStat ReadStat(int pid) {
+  ProcStat stat;
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t close = text.rfind(')');
+  if (close == std::string::npos) return stat;
+  std::istringstream fields(text.substr(close + 1));
+  int group = 0;
+  fields >> stat.state >> stat.parent >> group >> stat.session;
+  stat.exists = static_cast<bool>(fields);
+  return stat;
+}
+
+// Gone entirely: no process and no zombie holds the id.
+inline bool IsGone(int pid) { return !ReadStat(pid).exists; }
+
+inline bool IsRunning(int pid) {
+  const ProcStat stat = ReadStat(pid);
+  return stat.exists && stat.state != 'Z' && stat.state != 'X';
+}
+
+inline std::string Comm(int pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/comm");
+  std::string name;
+  std::getline(in, name);
+  return name;
+}
+
+// The children of this test process (running or zombie) whose name is `name`.
+inline std::vector<int> ChildrenNamed(const std::string& name) {
+  std::vector<int> found;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string id = entry.path().filename().string();
+    if (id.find_first_not_of("0123456789") != std::string::npos) continue;
+    const int pid = std::stoi(id);
+    if (ReadStat(pid).parent == getpid() && Comm(pid) == name) found.push_back(pid);
+  }
+  return found;
+}
+
+inline std::string DescriptorTarget(int pid, int fd) {
+  std::error_code error;
+  return std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/fd/" + std::to_string(fd), error)
+      .string();
+}
+
+inline std::set<int> OpenDescriptors(int pid) {
+  std::set<int> fds;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd"))
+    fds.insert(std::stoi(entry.path().filename().string()));
+  return fds;
+}
+
+inline std::vector<std::string> Environment(int pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/environ");
+  std::vector<std::string> vars;
+  std::string var;
+  while (std::getline(in, var, '\0')) vars.push_back(var);
+  return vars;
+}
+
+// Waits up to `timeoutMs` for `done` to hold; true when it did.
+template <typename Condition>
+bool WaitUntil(Condition done, int timeoutMs = 5000) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
+// The arguments that the fake player with id `pid` in `directory` recorded, one a line;
+// the record is removed. Empty when none came within the deadline.
+inline std::vector<std::string> RecordedArguments(const std::string& directory, int pid) {
+  const std::string record = directory + "/argv." + std::to_string(pid);
+  if (!WaitUntil([&] { return std::filesystem::exists(record); })) return {};
+  std::vector<std::string> args;
+  {
+    std::ifstream in(record);
+    std::string line;
+    while (std::getline(in, line)) args.push_back(line);
+  }
+  std::remove(record.c_str());
+  return args;
+}
+
+// Ends a process that the test started behind the library's back, and waits until it is
+// a zombie or gone, so that a reap is due.
+inline bool KillAndWaitForExit(int pid) {
+  ::kill(pid, SIGKILL);
+  return WaitUntil([&] { return !IsRunning(pid); });
+}
+
+}  // namespace process_probe
