@@ -10,10 +10,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdint>
+#include <chrono>
 #include <mutex>
-
-#include "platform/clock.h"
 
 extern char** environ;
 
@@ -65,17 +63,17 @@ void Release(pid_t pid) {
   ReapReleasedLocked();
 }
 
-// Waits until the descriptor shows that the child ended, at most `timeoutMs`.
+// Waits until the descriptor shows that the child ended, at most `timeoutMs` of real time
+// (never the clock that tests may fake).
 bool WaitForExit(int pidFd, int timeoutMs) {
-  const uint64_t deadline = MonotonicMs() + static_cast<uint64_t>(timeoutMs);
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
   for (;;) {
-    const uint64_t now = MonotonicMs();
-    const int left = now >= deadline ? 0 : static_cast<int>(deadline - now);
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     pollfd wait = {pidFd, POLLIN, 0};
-    const int ready = ::poll(&wait, 1, left);
+    const int ready = ::poll(&wait, 1, left > 0 ? static_cast<int>(left) : 0);
     if (ready > 0) return true;
-    if (ready == 0) return false;
-    if (errno != EINTR) return false;
+    if (ready == 0 || errno != EINTR) return false;
   }
 }
 
@@ -118,9 +116,17 @@ struct SpawnSetup {
            posix_spawnattr_setsigdefault(&attributes, &all) == 0 &&
            posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0) == 0 &&
            posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0) == 0 &&
-           posix_spawn_file_actions_adddup2(&actions, 1, 2) == 0 &&
-           // Descriptors of the host that are not close-on-exec stay out of the child too.
-           posix_spawn_file_actions_addclosefrom_np(&actions, 3) == 0;
+           posix_spawn_file_actions_adddup2(&actions, 1, 2) == 0 && CloseTheRest();
+  }
+
+  // Descriptors of the host that are not close-on-exec stay out of the child too; where
+  // the C library cannot do that, only the library's own (all close-on-exec) are sure to.
+  bool CloseTheRest() {
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
+    return posix_spawn_file_actions_addclosefrom_np(&actions, 3) == 0;
+#else
+    return true;
+#endif
   }
 };
 

@@ -99,6 +99,14 @@ TEST_F(PlayerLauncherThreads, StopEndsThePlayerAndLeavesNoZombie) {
   launcher_.Stop();  // nothing left to end
 }
 
+TEST_F(PlayerLauncherThreads, APlayerThatEndedByItselfIsNoLongerReportedAndIsReaped) {
+  ASSERT_FALSE(LaunchAndRecord("127.0.0.1", 9000, 32000).empty());
+  const int pid = launcher_.PlayerId();
+  ASSERT_TRUE(KillAndWaitForExit(pid));
+  EXPECT_EQ(launcher_.PlayerId(), -1);
+  EXPECT_TRUE(IsGone(pid));
+}
+
 // Processes of the player's name that the launcher did not start are not its to end:
 // one started from the same file, and one whose name differs only in letter case.
 TEST_F(PlayerLauncherThreads, PlayersThatTheLauncherDidNotStartSurvive) {
