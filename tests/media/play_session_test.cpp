@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "audio/audio_test_util.h"
@@ -108,8 +109,13 @@ TEST_F(PlayerLauncherThreads, APlayerThatEndedByItselfIsNoLongerReportedAndIsRea
 }
 
 // Processes of the player's name that the launcher did not start are not its to end:
-// one started from the same file, and one whose name differs only in letter case.
+// another launcher's player, one started from the same file, and one whose name differs
+// only in letter case.
 TEST_F(PlayerLauncherThreads, PlayersThatTheLauncherDidNotStartSurvive) {
+  VQPlayerLauncher otherLauncher;
+  ASSERT_EQ(otherLauncher.Launch("127.0.0.1", 9100, 16000), 0);
+  const int otherPlayer = otherLauncher.PlayerId();
+  ASSERT_FALSE(RecordedArguments(kPlayerDir, otherPlayer).empty());
   audio_test::TempDir otherDir;
   const std::string lowerCase = otherDir.File("soundplayer.exe");
   std::filesystem::copy_file(kPlayerDir + "/" + kPlayerName, lowerCase);
@@ -123,10 +129,13 @@ TEST_F(PlayerLauncherThreads, PlayersThatTheLauncherDidNotStartSurvive) {
   ASSERT_FALSE(LaunchAndRecord("127.0.0.1", 9000, 32000).empty());
   launcher_.Stop();
 
+  EXPECT_TRUE(IsRunning(otherPlayer));
   EXPECT_TRUE(IsRunning(sameName.Id()));
   EXPECT_TRUE(IsRunning(otherCase.Id()));
   EXPECT_TRUE(sameName.End(1000));
   EXPECT_TRUE(otherCase.End(1000));
+  otherLauncher.Stop();
+  EXPECT_TRUE(IsGone(otherPlayer));
 }
 
 TEST_F(PlayerLauncherThreads, WithoutAPlayerInTheDirectoryNothingRuns) {
@@ -172,6 +181,50 @@ TEST_F(PlayerLauncherThreads, DestroyingTheLauncherLeavesThePlayerRunning) {
   ASSERT_TRUE(KillAndWaitForExit(pid));
   platform::ReapReleasedChildren();
   EXPECT_TRUE(IsGone(pid));
+}
+
+// Launchers on several threads at once, as several centres of one host have them: each
+// ends its own players (by a second launch or by Stop) or lets them go when it is
+// destroyed; every player ended is reaped, and so is every one let go once it ends.
+TEST(PlayerLauncherConcurrent, LaunchersOnManyThreadsEndOnlyTheirOwnPlayers) {
+  VQPlayerLauncher::SetPlayerDirectoryForTest(kPlayerDir);
+  constexpr int kThreads = 4;
+  constexpr int kRounds = 4;
+  struct Outcome {
+    std::vector<int> ended;
+    std::vector<int> letGo;
+  };
+  std::vector<Outcome> outcomes(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([t, &outcomes] {
+      for (int round = 0; round < kRounds; ++round) {
+        VQPlayerLauncher launcher;
+        for (int launch = 0; launch < 2; ++launch) {
+          const int port = 10000 + t * 100 + round * 10 + launch;
+          if (launcher.Launch("127.0.0.1", port, 16000) != 0) return;
+          const int pid = launcher.PlayerId();
+          const Args args = RecordedArguments(kPlayerDir, pid);
+          if (args.size() != 6 || args[2] != std::to_string(port)) return;
+          (launch == 0 || round % 2 == 0 ? outcomes[t].ended : outcomes[t].letGo).push_back(pid);
+        }
+        if (round % 2 == 0) launcher.Stop();
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (int t = 0; t < kThreads; ++t) {
+    SCOPED_TRACE("thread " + std::to_string(t));
+    ASSERT_EQ(outcomes[t].ended.size() + outcomes[t].letGo.size(), 2u * kRounds);
+    for (int pid : outcomes[t].ended) EXPECT_TRUE(IsGone(pid)) << "player " << pid;
+    for (int pid : outcomes[t].letGo) {
+      EXPECT_TRUE(IsRunning(pid)) << "player " << pid;
+      EXPECT_TRUE(KillAndWaitForExit(pid));
+    }
+  }
+  platform::ReapReleasedChildren();
+  EXPECT_TRUE(ChildrenNamed(kPlayerName).empty());
+  VQPlayerLauncher::SetPlayerDirectoryForTest("");
 }
 
 TEST(PlaySessionThreads, StartRunsThePlayerForTheTargetAndStopEndsIt) {
