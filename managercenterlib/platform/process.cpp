@@ -28,9 +28,11 @@ int OpenProcessDescriptor(pid_t pid) {
 #endif
 }
 
+// False only when the system has no such call; a child that is gone already counts as
+// killed (its id may name another process by now, so it must not be killed by id).
 bool KillThroughDescriptor(int pidFd) {
 #ifdef SYS_pidfd_send_signal
-  return ::syscall(SYS_pidfd_send_signal, pidFd, SIGKILL, nullptr, 0) == 0;
+  return ::syscall(SYS_pidfd_send_signal, pidFd, SIGKILL, nullptr, 0) == 0 || errno != ENOSYS;
 #else
   (void)pidFd;
   return false;
@@ -169,25 +171,22 @@ ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
 bool ChildProcess::End(int timeoutMs) {
   if (!Started()) return true;
   ReapReleasedChildren();
-  const pid_t pid = pid_;
-  if (pid_fd_ < 0) {
-    ::kill(pid, SIGKILL);
-    const bool gone = ReapIfEnded(pid);
-    if (gone)
-      Forget();
-    else
+  if (pid_fd_ >= 0 && KillThroughDescriptor(pid_fd_)) {
+    if (!WaitForExit(pid_fd_, timeoutMs)) {
       LetGo();
-    return gone;
+      return false;
+    }
+    ReapEnded(pid_);
+    Forget();
+    return true;
   }
-  // The child is unreaped, so its id still names it should the descriptor call be missing.
-  if (!KillThroughDescriptor(pid_fd_)) ::kill(pid, SIGKILL);
-  if (!WaitForExit(pid_fd_, timeoutMs)) {
-    LetGo();
-    return false;
-  }
-  ReapEnded(pid);
-  Forget();
-  return true;
+  // Without process descriptors the id is all there is: it names the child only while
+  // the child is unreaped, which a host that reaps every child may have undone.
+  if (HasEnded()) return true;
+  ::kill(pid_, SIGKILL);
+  if (HasEnded()) return true;
+  LetGo();  // reaped once it has gone
+  return false;
 }
 
 bool ChildProcess::HasEnded() {
