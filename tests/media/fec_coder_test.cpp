@@ -92,6 +92,11 @@ struct Params {
 
 const Params kInUse{1120, 20, 15, 40, 4};
 
+std::string NameOf(const Params& p) {
+  return "P" + std::to_string(p.P) + "m" + std::to_string(p.m) + "k" + std::to_string(p.k) + "w" + std::to_string(p.w) +
+         "g" + std::to_string(p.g);
+}
+
 void Record(const uint8_t* buffer, int size, int count, void* context) {
   static_cast<std::vector<Bytes>*>(context)->emplace_back(buffer, buffer + size * count);
 }
@@ -342,7 +347,8 @@ TEST_P(FecEncoderGroupTest, SourcesGoOutAtOnceAndTheRepairsFollowTheMth) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Parameters, FecEncoderGroupTest,
-                         testing::Values(Params{1120, 20, 15, 40, 4}, Params{96, 10, 10, 4, 8}, Params{60, 7, 7, 3, 5}));
+                         testing::Values(Params{1120, 20, 15, 40, 4}, Params{96, 10, 10, 4, 8}, Params{60, 7, 7, 3, 5}),
+                         [](const testing::TestParamInfo<Params>& info) { return NameOf(info.param); });
 
 // ---- Decoding.
 
@@ -451,7 +457,44 @@ TEST_P(FecRecoveryTest, RebuildsEveryLossPatternWhoseSystemHasFullRank) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Parameters, FecRecoveryTest,
-                         testing::Values(TrialSet{{64, 20, 15, 40, 4}, 1, 20}, TrialSet{{32, 10, 10, 4, 8}, 2, 20}));
+                         testing::Values(TrialSet{{64, 20, 15, 40, 4}, 1, 20}, TrialSet{{32, 10, 10, 4, 8}, 2, 20}),
+                         [](const testing::TestParamInfo<TrialSet>& info) { return NameOf(info.param.params); });
+
+// Each group is decoded on its own: what a group leaves in the repair rows does not reach
+// the next. The second group's repairs are the oracle's sums over that group alone.
+TEST(FecDecoderTest, ConsecutiveGroupsAreRebuiltEachFromItsOwnRepairs) {
+  const Params p{32, 4, 3, 40, 4};
+  const int group = p.m + p.k;
+  Sender sender(p);
+  std::mt19937 random(6);
+  std::vector<Bytes> first, second;
+  for (int i = 0; i < p.m; ++i) {
+    first.push_back(RandomBytes(random, p.P));
+    sender.Encode(first.back());
+  }
+  std::vector<Bytes> packets = sender.sent;
+  for (int i = 0; i < p.m; ++i) {
+    second.push_back(RandomBytes(random, p.P));
+    packets.push_back(Header(Word0(p.k, p.w, p.g), group + i, p.m, 0));
+    packets.back().insert(packets.back().end(), second.back().begin(), second.back().end());
+  }
+  for (int e = 0; e < p.k; ++e) {
+    packets.push_back(Header(Word0(p.k, p.w, p.g), group + p.m + e, p.m, 0));
+    const Bytes repair = OracleRepair(second, group, FecRepairRow(e, p.k, p.w), p);
+    packets.back().insert(packets.back().end(), repair.begin(), repair.end());
+  }
+  packets.push_back(Header(Word0(p.k, p.w, p.g), 2 * group, p.m, p.P));
+
+  Receiver receiver;
+  for (size_t seq = 0; seq < packets.size(); ++seq)
+    if (seq != 1 && seq != group + 2) {
+      ASSERT_EQ(receiver.Input(packets[seq]), p.P + kFecHeaderBytes);
+    }
+  EXPECT_EQ(receiver.Counts().rebuilt, 2);
+  EXPECT_EQ(receiver.Counts().lost, 0);
+  EXPECT_EQ(receiver.delivered[1 * p.P], first[1]);
+  EXPECT_EQ(receiver.delivered[(p.m + 2) * p.P], second[2]);
+}
 
 TEST(FecDecoderTest, ALateSourceMissedInTheCurrentGroupIsStillDelivered) {
   Sender sender({16, 4, 2, 4, 4});
