@@ -199,27 +199,6 @@ TEST(FecEncoderTest, HeaderCarriesKWGThenTheSequenceNumberThenM) {
   EXPECT_EQ(Payload(packet), Bytes(1120, 7));
 }
 
-TEST(FecEncoderTest, SetParamsChecksLikeCreateAndThenSendsWithTheNewParameters) {
-  Sender sender({16, 2, 2, 2, 4});
-  const char* error = nullptr;
-  EXPECT_EQ(FecEncoderSetParams(sender.encoder, &error, 1000, 3, 4, 4, 4, 0), -1);
-  EXPECT_STREQ(error, kField);
-  EXPECT_EQ(FecEncoderSetParams(sender.encoder, &error, 64, 3, 2, 600, 4, 0), -1);
-  EXPECT_STREQ(error, kW);
-
-  // Larger packets and more rows than the encoder was made with.
-  ASSERT_EQ(FecEncoderSetParams(sender.encoder, &error, 64, 3, 4, 4, 8, 0), 0);
-  EXPECT_EQ(error, nullptr);
-  std::mt19937 random(5);
-  for (int i = 0; i < 3; ++i) sender.Encode(RandomBytes(random, 64));
-  ASSERT_EQ(sender.sent.size(), 7u);
-  for (const Bytes& packet : sender.sent) {
-    EXPECT_EQ(packet.size(), 76u);
-    EXPECT_EQ(WordAt(packet, 0), Word0(4, 4, 8));
-    EXPECT_EQ(WordAt(packet, 8), 3u);
-  }
-}
-
 // ---- The code itself.
 
 TEST(FecFieldTest, CoefficientsOfTheMultiplierSequence) {
@@ -320,6 +299,35 @@ Bytes OracleRepair(const std::vector<Bytes>& sources, uint32_t firstSeq, int row
     for (int j = 0; j < p.g; ++j)
       if (symbols[i] >> j & 1) packet[j * slice + i / 8] |= static_cast<uint8_t>(1 << (i % 8));
   return packet;
+}
+
+TEST(FecEncoderTest, SetParamsChecksLikeCreateAndThenSendsWithTheNewParameters) {
+  Sender sender({16, 2, 2, 2, 4});
+  std::mt19937 random(5);
+  sender.Encode(RandomBytes(random, 16));
+  const char* error = nullptr;
+  EXPECT_EQ(FecEncoderSetParams(sender.encoder, &error, 1000, 3, 4, 4, 4, 0), -1);
+  EXPECT_STREQ(error, kField);
+  EXPECT_EQ(FecEncoderSetParams(sender.encoder, &error, 64, 3, 2, 600, 4, 0), -1);
+  EXPECT_STREQ(error, kW);
+
+  // Larger packets and more rows than the encoder was made with: the rows start again.
+  const Params changed{64, 3, 4, 4, 8};
+  ASSERT_EQ(FecEncoderSetParams(sender.encoder, &error, changed.P, changed.m, changed.k, changed.w, changed.g, 0), 0);
+  EXPECT_EQ(error, nullptr);
+  const std::vector<Bytes> sources = {RandomBytes(random, 64), RandomBytes(random, 64)};
+  for (const Bytes& source : sources) sender.Encode(source);
+  ASSERT_EQ(sender.sent.size(), 7u);  // seq 0 before the change, 1 and 2, then 4 repairs
+  for (size_t seq = 1; seq < sender.sent.size(); ++seq) {
+    const Bytes& packet = sender.sent[seq];
+    EXPECT_EQ(packet.size(), 76u);
+    EXPECT_EQ(WordAt(packet, 0), Word0(4, 4, 8));
+    EXPECT_EQ(WordAt(packet, 4), seq);
+    EXPECT_EQ(WordAt(packet, 8), 3u);
+    if (seq >= 3) {
+      EXPECT_EQ(Payload(packet), OracleRepair(sources, 1, FecRepairRow(seq - 3, 4, 4), changed)) << seq;
+    }
+  }
 }
 
 class FecEncoderGroupTest : public testing::TestWithParam<Params> {};
