@@ -256,8 +256,7 @@ void FecDecoder::Take(int64_t seq, const uint8_t* payload) {
     ++delivered;
     return;
   }
-  uint8_t* row = s.Row(FecRepairRow(e, s.params.k, s.params.w));
-  for (int i = 0; i < s.params.P; ++i) row[i] ^= payload[i];
+  FecXorInto(s.Row(FecRepairRow(e, s.params.k, s.params.w)), payload, s.params.P);
 }
 
 // At the end of a group: rebuilds its lost source packets from the repair rows, which by
