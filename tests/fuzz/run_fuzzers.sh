@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs every fuzzer of a fuzz tree at once for a bounded time, 10 worker processes in all.
+# Runs every fuzzer of a fuzz tree at once for a bounded time, 11 worker processes in all.
 #
 #   tests/fuzz/run_fuzzers.sh BUILD_DIR [SECONDS]     (default 240 s)
 #
