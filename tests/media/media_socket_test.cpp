@@ -186,7 +186,9 @@ TEST(MediaSocket, DestroyingTheObjectClosesItsConnection) {
 // A closed media socket's descriptor number, reused by another socket of the process,
 // never receives media bytes: the send fails and only the new owner's bytes go out.
 TEST(MediaSocketTcpThreads, SendAfterCloseNeverReachesAReusedDescriptor) {
-  TcpSink first;
+  // The first server never accepts, so no thread of the test makes or frees a descriptor
+  // between the close and the new connection, which must get the closed number.
+  BareTcpListener first;
   TcpSink second;
   ASSERT_NE(first.Port(), 0);
   ASSERT_NE(second.Port(), 0);
@@ -201,7 +203,10 @@ TEST(MediaSocketTcpThreads, SendAfterCloseNeverReachesAReusedDescriptor) {
   ASSERT_TRUE(second.WaitForBytes(4));
   platform::CloseSocket(reused);
   EXPECT_EQ(second.Bytes(), "mine");
-  EXPECT_EQ(first.Bytes(), "");
+  const int queued = first.Accept();
+  ASSERT_NE(queued, platform::kNoSocket);
+  char byte;
+  EXPECT_EQ(platform::ReceiveSome(queued, &byte, 1), 0) << "the closed media socket's server got bytes";
 }
 
 TEST(MediaSocketUdpThreads, SendAfterCloseNeverReachesAReusedDescriptor) {
