@@ -65,14 +65,14 @@ class VQSession : public VQMediaFrameSink {
   // One frame to the owner (also the push path of the loopback sources); 0.
   int OnData(const char* data, int len) override;
   // Tells the session that its source has a frame ready (the push of a capture device).
-  void OnFrameReady();
+  void OnFrameReady() override;
 
   int ReadFrame();
   void ReportIndex();
   void SetLive(bool live) { live_ = live; }
   bool IsLive() const { return live_; }
   bool IsPaused() const { return paused_.load(); }
-  int CurrentIndex() const { return current_index_; }
+  int CurrentIndex() const { return current_index_.load(); }
   int TaskType() const { return type_; }
   void SetSourceRate(int rate);
 
@@ -80,16 +80,29 @@ class VQSession : public VQMediaFrameSink {
   virtual bool OnEndOfItem();
   virtual bool OpenCurrent();
   bool PlayPreviousItem();
+  // With the session lock held (as the two steps above run): the owner hears of the
+  // index once the lock is released, so that a host callback may call the controls.
+  void TellOwnerIndex(int index);
 
   VQSessionOwner* owner_;
 
  private:
-  // body in session.cpp
   struct Impl;
+  static void ThreadBody(void* session);
+  void RunLoop();
+  bool CreateSource(QWLTask* task);
+  bool OpenSource(const char* path);
+  bool OpenFirstFrom(int first, int direction);
+  void TellOwnerFecReset();
+  void FlushOwnerCalls();
+  void AfterHostOpen(uint64_t opensBefore);
+  void WakeForHost();
+  int HostStep(int direction);
+
   std::unique_ptr<Impl> impl_;
   std::atomic<bool> paused_{false};
   std::atomic<bool> live_{false};
-  int current_index_ = 0;
+  std::atomic<int> current_index_{0};
   int type_ = 0;
 };
 
