@@ -6,6 +6,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
+#include <thread>
+
+#include "platform/wake_event.h"
 
 // Receives the ADPCM bytes of a live session's datagrams.
 class VQLiveAudioSink {
@@ -25,7 +29,10 @@ class VQLiveSession {
 
   // Stores the target (the host cut at 127 characters).
   void SetTarget(const char* host, int port, int sampleRate);
+  // Opens a UDP socket to the target and starts the receive thread: 0, or -1 when the
+  // target cannot be resolved, the socket or the thread cannot be made, or it runs already.
   virtual int Start();
+  // Ends the receive thread at once and waits for it; 0 (also when none ran).
   virtual int Stop();
 
   const char* Host() const { return host_; }
@@ -38,6 +45,12 @@ class VQLiveSession {
   int sample_rate_ = 0;
   VQLiveAudioSink* owner_;
   std::atomic<bool> stop_{false};
-  // the receive thread and its state: live_session.cpp
+
+ private:
+  void ReceiveLoop(int socket, uint32_t address, uint16_t port);
+
+  std::mutex thread_lock_;  // Start and Stop from any thread
+  std::thread thread_;      // guarded by thread_lock_
+  platform::WakeEvent wake_;
 };
 

@@ -34,10 +34,18 @@ class VQUdpSocket {
   bool IsOpen() const;
 
  protected:
+  // Puts a new socket in place of what the object held (which is closed).
+  void Install(int socket, uint32_t peerAddress, uint16_t peerPort);
+
   std::mutex lock_;       // serialises Send, Receive, Open and Close
-  int socket_ = -1;       // guarded by lock_
-  uint32_t peer_address_ = 0;  // host byte order
+  int socket_ = -1;       // written under lock_ and handle_lock_; read under either
+  uint32_t peer_address_ = 0;  // host byte order; guarded by lock_
   uint16_t peer_port_ = 0;
+
+ private:
+  // Held only for short steps, never across a send: a close shuts the socket down under
+  // it while a send still holds lock_.
+  mutable std::mutex handle_lock_;
 };
 
 class VQTcpSocket : public VQUdpSocket {

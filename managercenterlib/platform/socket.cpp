@@ -1,6 +1,7 @@
 #include "platform/socket.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -9,22 +10,36 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cerrno>
 #include <cstring>
+
+#include "platform/socket_address.h"
 
 namespace platform {
 namespace {
 
 std::atomic<SendFailureHook> g_sendFailureHook{nullptr};
 
-sockaddr_in MakeAddress(uint32_t address, uint16_t port) {
-  sockaddr_in sa{};
-  sa.sin_family = AF_INET;
-  sa.sin_port = htons(port);
-  sa.sin_addr.s_addr = htonl(address);
-  return sa;
+// Waits for room to write until `end`: false when the time ran out, the wait failed or
+// the socket is in error or shut down.
+bool WaitWritableUntil(int socket, std::chrono::steady_clock::time_point end) {
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    pollfd pfd{socket, POLLOUT, 0};
+    const int rc = ::poll(&pfd, 1, static_cast<int>(left.count()));
+    if (rc < 0 && errno == EINTR) continue;
+    if (rc < 0) return false;
+    if (rc == 0) continue;  // the loop sees the time run out
+    return !(pfd.revents & (POLLERR | POLLHUP | POLLNVAL));
+  }
+}
+
+bool SetIntOption(int s, int level, int name, int value) {
+  return ::setsockopt(s, level, name, &value, sizeof value) == 0;
 }
 
 }  // namespace
@@ -62,6 +77,35 @@ int TcpConnect(uint32_t address, uint16_t port, bool keepAlive) {
   return s;
 }
 
+int TcpConnectWithin(uint32_t address, uint16_t port, int timeoutMs) {
+  if (address == 0) return kNoSocket;
+  const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (s < 0) return kNoSocket;
+  const sockaddr_in sa = MakeAddress(address, port);
+  bool connected = ::connect(s, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) == 0;
+  if (!connected && (errno == EINPROGRESS || errno == EINTR)) {
+    pollfd pfd{s, POLLOUT, 0};
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    int rc;
+    for (;;) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+      rc = ::poll(&pfd, 1, static_cast<int>(std::max<int64_t>(left.count(), 0)));
+      if (rc >= 0 || errno != EINTR) break;
+    }
+    int error = 0;
+    socklen_t len = sizeof error;
+    connected = rc > 0 && ::getsockopt(s, SOL_SOCKET, SO_ERROR, &error, &len) == 0 && error == 0;
+  }
+  // Sends bound their own waits; the socket blocks again for the plain receives.
+  const int flags = ::fcntl(s, F_GETFL);
+  if (!connected || flags < 0 || ::fcntl(s, F_SETFL, flags & ~O_NONBLOCK) != 0 ||
+      !SetIntOption(s, SOL_SOCKET, SO_KEEPALIVE, 1) || !SetIntOption(s, IPPROTO_TCP, TCP_NODELAY, 1)) {
+    ::close(s);
+    return kNoSocket;
+  }
+  return s;
+}
+
 bool SendAll(int socket, const void* data, size_t len) {
   if (socket < 0) return false;
   if (SendFailureHook hook = g_sendFailureHook.load(); hook && hook(socket)) return false;
@@ -79,27 +123,26 @@ bool SendAll(int socket, const void* data, size_t len) {
 }
 
 bool SendAllWithin(int socket, const void* data, size_t len, int timeoutMs) {
-  if (socket < 0) return false;
-  if (SendFailureHook hook = g_sendFailureHook.load(); hook && hook(socket)) return false;
+  return SendWithin(socket, data, len, timeoutMs) == static_cast<long>(len);
+}
+
+long SendWithin(int socket, const void* data, size_t len, int timeoutMs) {
+  if (socket < 0) return -1;
+  if (SendFailureHook hook = g_sendFailureHook.load(); hook && hook(socket)) return -1;
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   const auto* p = static_cast<const unsigned char*>(data);
-  while (len > 0) {
-    const ssize_t n = ::send(socket, p, len, MSG_NOSIGNAL | MSG_DONTWAIT);
+  size_t sent = 0;
+  while (sent < len) {
+    const ssize_t n = ::send(socket, p + sent, len - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
     if (n >= 0) {
-      p += n;
-      len -= static_cast<size_t>(n);
+      sent += static_cast<size_t>(n);
       continue;
     }
     if (errno == EINTR) continue;
-    if (errno != EAGAIN && errno != EWOULDBLOCK) return false;
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-    if (left.count() <= 0) return false;
-    pollfd pfd{socket, POLLOUT, 0};
-    const int rc = ::poll(&pfd, 1, static_cast<int>(left.count()));
-    if (rc < 0 && errno != EINTR) return false;
-    if (rc > 0 && (pfd.revents & (POLLERR | POLLHUP | POLLNVAL))) return false;
+    if (errno != EAGAIN && errno != EWOULDBLOCK) break;
+    if (!WaitWritableUntil(socket, end)) break;
   }
-  return true;
+  return static_cast<long>(sent);
 }
 
 InputReady WaitForInput(int socket, int wakeFd, int timeoutMs) {

@@ -17,6 +17,10 @@ bool ResolveIpv4(const char* host, uint32_t* address);
 // keep-alive is switched on. Returns the socket or kNoSocket.
 int TcpConnect(uint32_t address, uint16_t port, bool keepAlive);
 
+// A TCP connect that gives up after timeoutMs, with keep-alive and TCP_NODELAY switched
+// on. Never connects to the zero address. Returns the socket or kNoSocket.
+int TcpConnectWithin(uint32_t address, uint16_t port, int timeoutMs);
+
 // Sends every byte (a partial send is no failure; only an error is). Never raises
 // SIGPIPE. False on an error.
 bool SendAll(int socket, const void* data, size_t len);
@@ -25,6 +29,11 @@ bool SendAll(int socket, const void* data, size_t len);
 // whenever its buffer is full. Never raises SIGPIPE. False on an error, or when the time
 // ran out before the last byte went (then part of the bytes may have gone).
 bool SendAllWithin(int socket, const void* data, size_t len, int timeoutMs);
+
+// Sends as many of the len bytes as go within `timeoutMs` of real time, like
+// SendAllWithin: the count sent, fewer than len when an error came or the time ran out;
+// -1 for kNoSocket.
+long SendWithin(int socket, const void* data, size_t len, int timeoutMs);
 
 // Waits until the socket is readable: 1 readable (or closed by the peer), 0 timed
 // out, -1 error.
