@@ -354,11 +354,11 @@ class SessionThreads : public OnTheFakeClock {
   }
   static void Move(int64_t ms) { AdvanceUs(ms * 1000); }
   static int Reads() { return g_otherReads.load(); }
-  // True once the session thread read the clock three times after `reads`: a turn that
-  // found no frame due and waits again.
+  // True once the session thread read the clock twice after `reads`: a turn that found
+  // no frame due and waits again (a frame due reads it a third time before it is sent).
   static bool WaitQuiet(int reads) {
     std::unique_lock<std::mutex> hold(g_readMutex);
-    return g_read.wait_for(hold, 10s, [reads] { return g_otherReads.load() >= reads + 3; });
+    return g_read.wait_for(hold, 10s, [reads] { return g_otherReads.load() >= reads + 2; });
   }
   // Moves the clock and returns once the thread has looked at it without sending.
   void MoveQuietly(int64_t ms) {
