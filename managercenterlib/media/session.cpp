@@ -242,7 +242,7 @@ void VQSession::RunLoop() {
       continue;
     }
     const int durationUs = s.source ? s.source->ReadFrame() : -1;
-    if (durationUs != -1) {
+    if (durationUs >= 0) {
       const int len = *s.frame_length;
       if (len <= 0) {
         hold.unlock();
