@@ -20,10 +20,10 @@
 #include "managers/task_record.h"
 #include "media/client_fec.h"
 #include "media/media_socket.h"
-#include "media/play_session.h"
 #include "net/command_request.h"
 #include "platform/fake_audio_devices.h"
 #include "support/media_sinks.h"
+#include "support/fake_player.h"
 #include "support/process_probe.h"
 
 namespace {
@@ -662,11 +662,7 @@ TEST_F(ClientFecThreadsTest, ADeliveredUnitSendsOnlyTheBytesItsLengthNamesInside
 
 class ClientTaskMgrPlayerThreadsTest : public ClientTaskMgrTest {
  protected:
-  void SetUp() override {
-    ClientTaskMgrTest::SetUp();
-    VQPlayerLauncher::SetPlayerDirectoryForTest(MC_FAKE_PLAYER_DIR);
-  }
-  void TearDown() override { VQPlayerLauncher::SetPlayerDirectoryForTest(""); }
+  FakePlayerInUse player_;
 };
 
 TEST_F(ClientTaskMgrPlayerThreadsTest, ABroadcastStartsThePlayerForItsTargetAndAStopEndsIt) {
@@ -674,7 +670,7 @@ TEST_F(ClientTaskMgrPlayerThreadsTest, ABroadcastStartsThePlayerForItsTargetAndA
   EXPECT_EQ(ClientLog::States(), std::vector<int>{2});
   const std::vector<int> players = process_probe::ChildrenNamed("SoundPlayer.exe");
   ASSERT_EQ(players.size(), 1u);
-  EXPECT_EQ(process_probe::RecordedArguments(MC_FAKE_PLAYER_DIR, players[0]),
+  EXPECT_EQ(RecordedPlayerArguments(players[0]),
             (std::vector<std::string>{"player", "127.0.0.1", "9000", "1", "0", "16000"}));
   Push("BROADCAST", R"(<BROADCAST Server="0" />)");
   EXPECT_EQ(ClientLog::States(), (std::vector<int>{2, 3}));
