@@ -1,10 +1,8 @@
 #include "audio/loopback_recording_source.h"
 
-#include <algorithm>
 #include <system_error>
 
 #include "audio/loopback_capture.h"
-#include "net/utilities.h"
 
 VQLoopbackRecordingSource::VQLoopbackRecordingSource(VQMediaFrameSink* session) : VQWaveInSource(session) {}
 
@@ -45,18 +43,4 @@ int VQLoopbackRecordingSource::PushFrames() {
 void VQLoopbackRecordingSource::StopCaptureThread() {
   stop_requested_.store(true, std::memory_order_release);
   if (capture_thread_.joinable()) capture_thread_.join();
-}
-
-int64_t VQLoopbackRecordingSource::NextDelay(uint32_t durationUs) {
-  carried_rest_us_ += durationUs % 1000;
-  int64_t whole = durationUs / 1000;
-  if (carried_rest_us_ >= 1000) {
-    carried_rest_us_ -= 1000;
-    whole += 1;
-  }
-  const int64_t now = GetElapsedUs();
-  if (expected_time_us_ == 0) expected_time_us_ = now;
-  const int64_t lagMs = now > expected_time_us_ ? (now - expected_time_us_) / 1000 : 0;
-  expected_time_us_ += durationUs;
-  return std::max<int64_t>(1, whole - lagMs);
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <thread>
 
+#include "audio/pacing_clock.h"
 #include "audio/wave_in_source.h"
 
 class VQLoopbackRecordingSource : public VQWaveInSource {
@@ -25,14 +26,11 @@ class VQLoopbackRecordingSource : public VQWaveInSource {
   int PushFrames() override;
 
   // The media session's pacing rule on this source's own clocks: the milliseconds to
-  // wait after a frame of `durationUs` microseconds. The fractions of a millisecond are
-  // carried from frame to frame, and a caller behind the expected time (on the
-  // library's microsecond clock) waits shorter until it has caught up, at least 1 ms.
-  // One thread at a time.
-  int64_t NextDelay(uint32_t durationUs);
-  int64_t ExpectedTimeUs() const { return expected_time_us_; }
-  int64_t DueTimeMs() const { return due_time_ms_; }
-  int64_t CarriedRestUs() const { return carried_rest_us_; }
+  // wait after a frame of `durationUs` microseconds. One thread at a time.
+  int64_t NextDelay(uint32_t durationUs) { return pacing_.NextDelay(durationUs); }
+  int64_t ExpectedTimeUs() const { return pacing_.ExpectedTimeUs(); }
+  int64_t DueTimeMs() const { return pacing_.DueTimeMs(); }
+  int64_t CarriedRestUs() const { return pacing_.CarriedRestUs(); }
 
   bool StopRequested() const { return stop_requested_.load(std::memory_order_acquire); }
   bool CaptureFinished() const { return capture_finished_.load(std::memory_order_acquire); }
@@ -49,10 +47,5 @@ class VQLoopbackRecordingSource : public VQWaveInSource {
   std::atomic<bool> stop_requested_{false};
   std::atomic<bool> capture_finished_{false};
   std::thread capture_thread_;
-  // The pacing clocks of NextDelay, all 0 until it first runs: when the next frame is
-  // expected on the microsecond clock, when it is due on the millisecond clock, and
-  // the microseconds short of a whole millisecond carried so far.
-  int64_t expected_time_us_ = 0;
-  int64_t due_time_ms_ = 0;
-  int64_t carried_rest_us_ = 0;
+  VQPacingClock pacing_;
 };

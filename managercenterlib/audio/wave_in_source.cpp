@@ -27,7 +27,9 @@ int VQWaveInSource::Start() {
   auto device = platform::CreateCaptureDevice();
   if (!device) return -1;
   auto deliver = [this](const short* pcm, int bytes) {
-    if (!stopping_.load(std::memory_order_acquire)) OnData(pcm, bytes);
+    if (stopping_.load(std::memory_order_acquire)) return;
+    OnData(pcm, bytes);
+    if (session_ && ring_.GetUsed() >= kImaAdpcmBlockPcmBytes) session_->OnFrameReady();
   };
   if (!device->Open(format_, kCaptureBufferBytes, deliver)) return -1;
   if (!device->Start()) {

@@ -32,7 +32,7 @@ void MakeOfKind(QWLTask& task, int kind) {
 
 }  // namespace
 
-VQTaskBaseManage::VQTaskBaseManage(const VQTaskRow& row) : VQRecordManage(*row.task), row_(row) {
+VQTaskBaseManage::VQTaskBaseManage(const VQTaskRow& row) : VQRecordManage(*row.task), row_(row), kind_(row.kind) {
   tasks::InitTask(lastTask_);
   tasks::InitTask(working_);
   std::vector<int> codes;
@@ -66,7 +66,7 @@ std::string VQTaskBaseManage::BuildGetTaskRequest(int cseq) const { return Build
 
 std::string VQTaskBaseManage::BuildAddTaskRequest(QWLTask* task, int cseq) const {
   if (!task) return {};
-  MakeOfKind(*task, row_.kind);
+  MakeOfKind(*task, Kind());
   task->id = 0;
   task->exe = 0;
   return BuildAddBody(cseq, row_.taskData, BuildTaskBody(task));
@@ -110,7 +110,7 @@ std::string VQTaskBaseManage::BuildPlayTaskRequest(int id, int cseq) const {
 
 std::string VQTaskBaseManage::BuildUpdateTaskRequest(QWLTask* task, int cseq) const {
   if (!task) return {};
-  MakeOfKind(*task, row_.kind);
+  MakeOfKind(*task, Kind());
   return VQCommandRequest().BuildSetBody(cseq, row_.taskData, BuildTaskBody(task).c_str());
 }
 

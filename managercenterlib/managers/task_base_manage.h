@@ -84,6 +84,9 @@ class VQTaskBaseManage : public VQRecordManage<QWLTask, VQTaskListCallback, VQTa
                     VQTaskListCallback secondList);
 
   const VQTaskRow& Row() const { return row_; }
+  // The kind the add and update requests write into a task's type: the row's, until a
+  // derived manager sets another.
+  int Kind() const { return kind_.load(); }
 
   // The requests. Those with a body give an empty text for a null task. The add request
   // sets the host's task's type to the kind, its id and exe to 0 and a pn of 0 to 1; the
@@ -155,6 +158,8 @@ class VQTaskBaseManage : public VQRecordManage<QWLTask, VQTaskListCallback, VQTa
 
   // Appends a copy of `task`, with arrays of its own, to the cache.
   void CacheTask(const QWLTask& task);
+  // For a manager whose kind follows the task the host gave it.
+  void SetKind(int kind) { kind_.store(kind); }
 
  private:
   // The first top-level task element of `doc`, null without one.
@@ -169,6 +174,7 @@ class VQTaskBaseManage : public VQRecordManage<QWLTask, VQTaskListCallback, VQTa
   void TellLastTask(VQCallbackSlot<VQTaskCallback>& slot) const;
 
   const VQTaskRow& row_;
+  std::atomic<int> kind_;  // set by host threads, read by the builders
   VQCallbackSlot<VQTaskResultCallback> run_{nullptr};
   VQCallbackSlot<VQTaskResultCallback> end_{nullptr};
   VQCallbackSlot<VQTaskCallback> set_{nullptr};

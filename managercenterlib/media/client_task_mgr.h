@@ -57,6 +57,9 @@ class VQClientTaskMgr : public VQTaskBaseManage, public VQSessionOwner, public V
   void OnLiveAudio(const char* data, int len) override;
   // One unit of at most 1,115 bytes through the FEC encoder: 1, or 0 when refused.
   int SendFec(const char* data, int len);
+  // Waits until no session thread of this manager runs any more: true, or false when
+  // `timeoutMs` passed first.
+  bool WaitForSessionsToEnd(int timeoutMs);
 
   // The run thread.
   void OnPush(const VQReceived& push) override;

@@ -53,6 +53,10 @@ class VQSession : public VQMediaFrameSink {
   bool StartThread();
   // Asks the thread to end; it ends at once, without waiting out a frame's time.
   void Stop();
+  // Between frames the thread waits for the next frame's due time on the library's
+  // millisecond clock; every control, Pause, Resume and Stop wakes it at once. Paused,
+  // or at the end of a file, it waits without a deadline; with nothing ready it waits
+  // for the source's OnFrameReady.
 
   // The host's controls.
   int Resume();
@@ -65,14 +69,14 @@ class VQSession : public VQMediaFrameSink {
   // One frame to the owner (also the push path of the loopback sources); 0.
   int OnData(const char* data, int len) override;
   // Tells the session that its source has a frame ready (the push of a capture device).
-  void OnFrameReady();
+  void OnFrameReady() override;
 
   int ReadFrame();
   void ReportIndex();
   void SetLive(bool live) { live_ = live; }
   bool IsLive() const { return live_; }
   bool IsPaused() const { return paused_.load(); }
-  int CurrentIndex() const { return current_index_; }
+  int CurrentIndex() const { return current_index_.load(); }
   int TaskType() const { return type_; }
   void SetSourceRate(int rate);
 
@@ -80,21 +84,35 @@ class VQSession : public VQMediaFrameSink {
   virtual bool OnEndOfItem();
   virtual bool OpenCurrent();
   bool PlayPreviousItem();
+  // With the session lock held (as the two steps above run): the owner hears of the
+  // index once the lock is released, so that a host callback may call the controls.
+  void TellOwnerIndex(int index);
 
   VQSessionOwner* owner_;
 
  private:
-  // body in session.cpp
   struct Impl;
+  static void ThreadBody(void* session);
+  void RunLoop();
+  bool CreateSource(QWLTask* task);
+  bool OpenSource(const char* path);
+  bool OpenFirstFrom(int first, int direction);
+  void TellOwnerFecReset();
+  void FlushOwnerCalls();
+  void AfterHostOpen(uint64_t opensBefore);
+  void WakeForHost();
+  int HostStep(int direction);
+
   std::unique_ptr<Impl> impl_;
   std::atomic<bool> paused_{false};
   std::atomic<bool> live_{false};
-  int current_index_ = 0;
+  std::atomic<int> current_index_{0};
   int type_ = 0;
 };
 
 // The session that the client task manager creates: at the end of a file it tells the
-// host (media index 0) and stays on that file until the host opens another.
+// host once (media index 0) and stays on that file, sending nothing, until the host acts
+// (a control, a pause or a stop).
 class YVFileSession : public VQSession {
  public:
   using VQSession::VQSession;

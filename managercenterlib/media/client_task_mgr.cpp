@@ -1,0 +1,477 @@
+#include "media/client_task_mgr.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "audio/ima_adpcm.h"
+#include "managers/msg_check.h"
+#include "managers/task_record.h"
+#include "media/client_fec.h"
+#include "media/media_socket.h"
+#include "media/media_target.h"
+#include "media/play_session.h"
+#include "media/seek_actions.h"
+#include "media/session.h"
+#include "media/stream_push.h"
+#include "net/vq_mutex.h"
+#include "xml/xml_util.h"
+
+namespace {
+
+// The client task's codes: 167 its list, 168 the update and 169 the end of the client
+// task, 170 a pushed task, 171 a seek accepted, 172 a seek cancelled and the call for
+// help, 173 the deletion. The seek codes stand where this kind has no request of its own.
+constexpr VQTaskCodes kClientCodes = {167, 170, -1, 171, 169, 172, -1, 168, 173};
+
+constexpr char kClientTaskData[] = "ClientTask";
+constexpr char kSeekData[] = "Seek";
+constexpr char kBroadcastData[] = "BROADCAST";
+constexpr char kCaptureData[] = "CAPTURE";
+
+constexpr int kLiveTaskType = 27;
+// Sessions end within a turn of their thread once stopped; this bounds the wait for
+// the last of them when the manager goes.
+constexpr int kSessionDrainMs = 5000;
+constexpr int kMaxPathChars = 255;
+
+// The events of the task-state and seek callbacks.
+enum : int {
+  kEventStarted = 0,
+  kEventStopped = 1,
+  kEventPlayerStarted = 2,
+  kEventPlayerStopped = 3,
+  kEventStartFailed = 4,
+  kEventHelped = 5,
+  kEventHelpCancel = 6,
+  kEventHelpDone = 7,
+  kEventHelpOk = 8,
+};
+
+using SocketSlot = std::atomic<VQUdpSocket*>;
+
+// Tells the session in the slot to end (its thread deletes it) and empties the slot.
+void EndSession(VQSession*& slot) {
+  if (!slot) return;
+  slot->Stop();
+  slot = nullptr;
+}
+
+// The stream's TCP socket when the push asked for TCP, its UDP socket otherwise.
+VQUdpSocket* Chosen(bool tcp, VQTcpSocket& tcpSocket, VQUdpSocket& udpSocket) {
+  return tcp ? &tcpSocket : &udpSocket;
+}
+
+void CloseSlot(SocketSlot& slot) {
+  if (VQUdpSocket* socket = slot.exchange(nullptr)) socket->Close();
+}
+
+// One unit on the stream's socket: the upload header and the frame on UDP, the frame
+// alone on TCP. -1 for no data or a length that one datagram cannot carry.
+int SendUnit(VQUdpSocket* socket, const char* data, int len, bool reportShortSend) {
+  if (!data || len <= 0) return -1;
+  if (!socket) return 0;
+  if (socket->IsTcp()) {
+    const int sent = socket->Send(data, len);
+    if (reportShortSend && sent != len) std::printf("(%d, %d) ", len, sent);
+    return 0;
+  }
+  if (len > kMaxUdpFrameBytes) return -1;
+  std::vector<char> unit(static_cast<size_t>(len) + kUploadHeaderBytes, 0);
+  std::memcpy(unit.data() + kUploadHeaderBytes, data, static_cast<size_t>(len));
+  const int size = static_cast<int>(unit.size());
+  const int sent = socket->Send(unit.data(), size);
+  if (reportShortSend && sent != size) std::printf("(%d, %d) ", size, sent);
+  return 0;
+}
+
+}  // namespace
+
+// kind, codes, list Data, task Data, terminal Data, list element, task element, and the
+// roots of the list, the task and the deletion: those of the play tasks.
+const VQTaskRow VQClientTaskMgr::kRow = {
+    27, kClientCodes, "ClientTaskList", kClientTaskData, "TaskTerminal", "TaskList", &tasks::kTaskRecord,
+    kVQMsgTaskList, kVQMsgTask, kVQMsgDeletePlayTask};
+
+struct VQClientTaskMgr::State {
+  State(VQClientTaskMgr* self, std::function<std::string()> host) : self(self), connectionHost(std::move(host)) {
+    tasks::InitTask(clientTask);
+    tasks::InitTask(captureTask);
+  }
+  ~State() {
+    tasks::FreeTaskMembers(&clientTask);
+    tasks::FreeTaskMembers(&captureTask);
+  }
+
+  int HandleClientTask(const VQReceived& push);
+  int HandleCapture(const VQReceived& push);
+  int HandleBroadcast(const VQReceived& push);
+  int HandleSeek(const VQReceived& push);
+
+  void RefreshServerHost();
+  void StartSession(int port, VQSession*& slot, MediaTarget& address, QWLTask& task, SocketSlot& socket);
+  void StopSession(VQSession*& slot, SocketSlot& socket);
+  void StopSessions();
+  void StopLiveSession();
+  void StartPlaySession(int port, int sampleRate);
+  void StopPlaySession();
+  template <class Control>
+  int OnFileSession(Control control);
+
+  void TellState(int event) const {
+    if (VQClientTaskStateCallback callback = taskState.load()) callback(event);
+  }
+  void TellSeek(int event, int id) const {
+    if (id <= 0) return;
+    if (VQClientSeekCallback callback = seek.load()) callback(event, id);
+  }
+
+  VQClientTaskMgr* self;
+  std::function<std::string()> connectionHost;
+  MediaTarget fileAddress;
+  MediaTarget liveAddress;
+  VQClientFec fec;  // its own UDP socket; sends to the file stream's address
+  VQTcpSocket fileTcp;
+  VQTcpSocket liveTcp;
+  VQUdpSocket fileUdp;
+  VQUdpSocket liveUdp;
+  SocketSlot fileSocket{nullptr};
+  SocketSlot liveSocket{nullptr};
+  char serverHost[128] = {};
+  VQStreamTarget broadcastTarget;
+  VQStreamTarget clientTarget;
+  VQSession* liveSession = nullptr;  // owned by its thread once started
+  VQSession* fileSession = nullptr;
+  std::unique_ptr<VQPlaySession> playSession;
+  VQSessionTracker tracker;
+  mutable VQMutex lock;
+  std::string lastSeekState;
+  int lastSeekId = 0;
+  bool liveFlag = false;  // the last "ClientTask" started a live session
+  VQSeekActions seekActions;
+  QWLTask clientTask;
+  QWLTask captureTask;
+  std::atomic<VQClientTaskStateCallback> taskState{nullptr};
+  std::atomic<VQClientMediaIndexCallback> mediaIndex{nullptr};
+  std::atomic<VQClientSeekCallback> seek{nullptr};
+  std::atomic<VQClientLiveAudioCallback> liveAudio{nullptr};
+};
+
+VQClientTaskMgr::VQClientTaskMgr(std::function<std::string()> serverHost)
+    : VQTaskBaseManage(kRow), state_(std::make_unique<State>(this, std::move(serverHost))) {
+  SetPushDataNames({kClientTaskData, kSeekData, kBroadcastData, kCaptureData});
+}
+
+VQClientTaskMgr::~VQClientTaskMgr() {
+  State& s = *state_;
+  s.StopSessions();
+  s.StopPlaySession();
+  s.StopSession(s.liveSession, s.liveSocket);
+  // The session threads call this manager until they leave; none may outlive it.
+  WaitForSessionsToEnd(kSessionDrainMs);
+}
+
+// --- host side ---
+
+void VQClientTaskMgr::SetServerHost(const char* host) {
+  VQAutoLock hold(&state_->lock);
+  xml::CopyBounded(state_->serverHost, host);
+}
+
+void VQClientTaskMgr::SetClientTask(const QWLTask* task) {
+  if (!task) return;
+  VQAutoLock hold(&state_->lock);
+  tasks::CopyTask(&state_->clientTask, task);
+  SetKind(task->type);
+}
+
+void VQClientTaskMgr::StopSessions() { state_->StopSessions(); }
+
+template <class Control>
+int VQClientTaskMgr::State::OnFileSession(Control control) {
+  VQAutoLock hold(&lock);
+  return fileSession ? control(*fileSession) : -1;
+}
+
+int VQClientTaskMgr::PlayClientMedia() {
+  return state_->OnFileSession([](VQSession& s) { return s.Resume(); });
+}
+
+int VQClientTaskMgr::PlayClientMediaFileID(int index) {
+  return state_->OnFileSession([index](VQSession& s) { return s.PlayIndex(index); });
+}
+
+int VQClientTaskMgr::PlayClientMediaFile(const char* path) {
+  char bounded[kMaxPathChars + 1];
+  xml::CopyBounded(bounded, path);
+  return state_->OnFileSession([&](VQSession& s) { return s.PlayFile(path ? bounded : nullptr); });
+}
+
+int VQClientTaskMgr::SuspendClientMedia() {
+  return state_->OnFileSession([](VQSession& s) { return s.Pause(); });
+}
+
+int VQClientTaskMgr::PlayClientMediaNext() {
+  return state_->OnFileSession([](VQSession& s) { return s.PlayNext(); });
+}
+
+int VQClientTaskMgr::PlayClientMediaPrev() {
+  return state_->OnFileSession([](VQSession& s) { return s.PlayPrevious(); });
+}
+
+std::string VQClientTaskMgr::SeekOk(int cseq, int seekId) {
+  VQAutoLock hold(&state_->lock);
+  if (!state_->seekActions.Find(seekId)) return {};
+  return BuildSeekRequest(cseq, "HelpOk", seekId);
+}
+
+std::string VQClientTaskMgr::SeekCancel(int cseq, int seekId) {
+  VQAutoLock hold(&state_->lock);
+  const VQClientSeekAction* action = state_->seekActions.Find(seekId);
+  if (!action || action->id <= 0) return {};
+  return BuildSeekRequest(cseq, "HelpCancel", seekId);
+}
+
+std::string VQClientTaskMgr::Call(int cseq, int seekId) {
+  VQAutoLock hold(&state_->lock);
+  const VQClientSeekAction* action = state_->seekActions.Find(seekId);
+  if (action && action->state == "HelpOk") return {};
+  state_->seekActions.Set(seekId, "Help");
+  return BuildSeekRequest(cseq, "Help", seekId);
+}
+
+void VQClientTaskMgr::DropSeekAction(int seekId) {
+  VQAutoLock hold(&state_->lock);
+  state_->seekActions.Remove(seekId);
+}
+
+void VQClientTaskMgr::SetTaskStateCallback(VQClientTaskStateCallback callback) { state_->taskState = callback; }
+void VQClientTaskMgr::SetMediaIndexCallback(VQClientMediaIndexCallback callback) { state_->mediaIndex = callback; }
+void VQClientTaskMgr::SetSeekCallback(VQClientSeekCallback callback) { state_->seek = callback; }
+void VQClientTaskMgr::SetLiveAudioCallback(VQClientLiveAudioCallback callback) { state_->liveAudio = callback; }
+
+// --- session side ---
+
+int VQClientTaskMgr::SendMedia(const char* data, int len) {
+  return SendUnit(state_->fileSocket.load(), data, len, true);
+}
+
+int VQClientTaskMgr::SendLiveMedia(const char* data, int len) {
+  return SendUnit(state_->liveSocket.load(), data, len, false);
+}
+
+void VQClientTaskMgr::NotifyMediaIndex(int index) {
+  if (VQClientMediaIndexCallback callback = state_->mediaIndex.load()) callback(index);
+}
+
+void VQClientTaskMgr::ResetFecEncoder(uint16_t packetSize, uint32_t /*totalBytes*/) { state_->fec.Reset(packetSize); }
+
+int VQClientTaskMgr::SendFec(const char* data, int len) { return state_->fec.Send(data, len); }
+
+bool VQClientTaskMgr::WaitForSessionsToEnd(int timeoutMs) { return state_->tracker.WaitUntilIdle(timeoutMs); }
+
+void VQClientTaskMgr::OnLiveAudio(const char* data, int len) {
+  constexpr int kBlocksPerCall = 4;
+  // Four blocks of PCM fill 4,040 of the buffer's 4,096 bytes.
+  short pcm[2048];
+  static_assert(sizeof pcm >= kBlocksPerCall * kImaAdpcmBlockPcmBytes, "four decoded blocks fit");
+  VQClientLiveAudioCallback callback = state_->liveAudio.load();
+  if (!callback || !data || len <= 0) return;
+  const int blocks = len / kImaAdpcmBlockBytes;
+  for (int first = 0; first < blocks; first += kBlocksPerCall) {
+    const int count = std::min(kBlocksPerCall, blocks - first);
+    for (int i = 0; i < count; ++i) {
+      ImaAdpcmBlock block;
+      std::memcpy(block.bytes, data + static_cast<size_t>(first + i) * kImaAdpcmBlockBytes, sizeof block.bytes);
+      ImaAdpcmDecodeBlock(&block, pcm + i * kImaAdpcmBlockSamples);
+    }
+    callback(pcm, count * kImaAdpcmBlockPcmBytes);
+  }
+}
+
+// --- run thread ---
+
+void VQClientTaskMgr::OnPush(const VQReceived& push) {
+  State& s = *state_;
+  if (push.data == kClientTaskData) s.HandleClientTask(push);
+  if (push.data == kSeekData) s.HandleSeek(push);
+  if (push.data == kBroadcastData) s.HandleBroadcast(push);
+  if (push.data == kCaptureData) s.HandleCapture(push);
+}
+
+bool VQClientTaskMgr::OnTaskResult(int code, bool ok) {
+  // The client task's codes name no notification: an ok result signals the reply slot only.
+  return Notify(static_cast<VQTaskNotifyKind>(code), ok);
+}
+
+// --- the state's work ---
+
+void VQClientTaskMgr::State::RefreshServerHost() {
+  if (connectionHost) xml::CopyBounded(serverHost, connectionHost().c_str());
+}
+
+int VQClientTaskMgr::State::HandleClientTask(const VQReceived& push) {
+  const TiXmlElement* element = PushElement(push, kClientTaskData);
+  if (!element) return -1;
+  const bool tcp = WantsTcp(element);
+  bool start = false;
+  {
+    VQAutoLock hold(&lock);
+    ReadStreamTarget(element, clientTarget);
+    RefreshServerHost();
+    StopSessions();
+    // Cleared only now, so that the stop above also ends a live session that the last
+    // "ClientTask" started.
+    liveFlag = false;
+    start = clientTarget.port >= 1;
+    if (start && clientTask.type == kLiveTaskType && clientTask.elm == 0) {
+      fileSocket = nullptr;
+      // The socket of a live session that this one replaces goes with it.
+      VQUdpSocket* live = Chosen(tcp, liveTcp, liveUdp);
+      VQUdpSocket* before = liveSocket.exchange(live);
+      if (before && before != live) before->Close();
+      liveFlag = true;
+      StartSession(clientTarget.port, liveSession, liveAddress, clientTask, liveSocket);
+    } else if (start) {
+      fileSocket = Chosen(tcp, fileTcp, fileUdp);
+      StartSession(clientTarget.port, fileSession, fileAddress, clientTask, fileSocket);
+    }
+  }
+  TellState(start ? kEventStarted : kEventStopped);
+  return 0;
+}
+
+int VQClientTaskMgr::State::HandleCapture(const VQReceived& push) {
+  const TiXmlElement* element = PushElement(push, kCaptureData);
+  if (!element) return -1;
+  bool start = false;
+  {
+    VQAutoLock hold(&lock);
+    ReadStreamTarget(element, clientTarget);
+    liveSocket = Chosen(WantsTcp(element), liveTcp, liveUdp);
+    RefreshServerHost();
+    start = clientTarget.port >= 1;
+    if (start) {
+      // Always the microphone: a live task without loopback, no files.
+      captureTask.type = kLiveTaskType;
+      captureTask.elm = 0;
+      captureTask.sample = static_cast<uint16_t>(clientTarget.sampleRate & 0xFFFF);
+      captureTask.file_count = 0;
+      StopLiveSession();
+      StartSession(clientTarget.port, liveSession, liveAddress, captureTask, liveSocket);
+    } else {
+      StopSession(liveSession, liveSocket);
+    }
+  }
+  TellState(start ? kEventStarted : kEventStopped);
+  return 0;
+}
+
+int VQClientTaskMgr::State::HandleBroadcast(const VQReceived& push) {
+  const TiXmlElement* element = PushElement(push, kBroadcastData);
+  if (!element) return -1;
+  bool start = false;
+  {
+    VQAutoLock hold(&lock);
+    ReadStreamTarget(element, broadcastTarget);
+    RefreshServerHost();
+    start = broadcastTarget.port >= 1;
+    if (start)
+      StartPlaySession(broadcastTarget.port, broadcastTarget.sampleRate);
+    else
+      StopPlaySession();
+  }
+  TellState(start ? kEventPlayerStarted : kEventPlayerStopped);
+  return 0;
+}
+
+int VQClientTaskMgr::State::HandleSeek(const VQReceived& push) {
+  const TiXmlElement* element = PushElement(push, kSeekData);
+  if (!element) return -1;
+  // The seek callback runs with the lock held, as the host expects.
+  VQAutoLock hold(&lock);
+  lastSeekId = 0;
+  if (const char* data = xml::AttributeText(element, "Data")) lastSeekState = data;
+  xml::ReadInt(element, "Id", lastSeekId);
+  const int id = lastSeekId;
+  if (lastSeekState == "Helped") {
+    seekActions.Set(id, lastSeekState);
+    TellSeek(kEventHelped, id);
+  }
+  if (lastSeekState == "HelpCancel") {
+    seekActions.Remove(id);
+    TellSeek(kEventHelpCancel, id);
+    lastSeekId = 0;
+  }
+  if (lastSeekState == "HelpDone") {
+    seekActions.Remove(id);
+    TellSeek(kEventHelpDone, id);
+    lastSeekId = 0;
+  }
+  if (lastSeekState == "HelpOk") {
+    seekActions.Set(id, lastSeekState);
+    TellSeek(kEventHelpOk, id);
+  }
+  return 0;
+}
+
+void VQClientTaskMgr::State::StartSession(int port, VQSession*& slot, MediaTarget& address, QWLTask& task,
+                                          SocketSlot& socket) {
+  VQAutoLock hold(&lock);
+  // An unresolvable host leaves the zero address, to which nothing is sent.
+  address = {};
+  ResolveMediaTarget(serverHost, port, &address);
+  if (&address == &fileAddress) fec.SetDestination(address);
+  if (VQUdpSocket* target = socket.load()) target->Open(serverHost, port);
+  // A session still in the slot ends before another takes its place.
+  EndSession(slot);
+  auto session = std::make_unique<YVFileSession>(self, &tracker);
+  if (session->Start(&task) != 0 || !session->StartThread()) {
+    TellState(kEventStartFailed);
+    // The session never ran a thread: it goes here, and its stream closes.
+    clientTarget.port = 0;
+    CloseSlot(socket);
+    return;
+  }
+  slot = session.release();  // its thread deletes it once stopped
+}
+
+void VQClientTaskMgr::State::StopSession(VQSession*& slot, SocketSlot& socket) {
+  VQAutoLock hold(&lock);
+  if (!slot) return;
+  clientTarget.port = 0;
+  CloseSlot(socket);
+  EndSession(slot);
+}
+
+void VQClientTaskMgr::State::StopSessions() {
+  VQAutoLock hold(&lock);
+  EndSession(fileSession);
+  CloseSlot(fileSocket);
+  if (liveFlag) {
+    StopLiveSession();
+    CloseSlot(liveSocket);
+  }
+}
+
+void VQClientTaskMgr::State::StopLiveSession() {
+  VQAutoLock hold(&lock);
+  EndSession(liveSession);
+}
+
+void VQClientTaskMgr::State::StartPlaySession(int port, int sampleRate) {
+  VQAutoLock hold(&lock);
+  StopPlaySession();
+  playSession = std::make_unique<VQPlaySession>(self);
+  playSession->SetTarget(serverHost, port, sampleRate);
+  playSession->Start();
+}
+
+void VQClientTaskMgr::State::StopPlaySession() {
+  VQAutoLock hold(&lock);
+  if (!playSession) return;
+  playSession->Stop();
+  playSession.reset();
+}
