@@ -252,6 +252,18 @@ void VQClientTaskMgr::SetMediaIndexCallback(VQClientMediaIndexCallback callback)
 void VQClientTaskMgr::SetSeekCallback(VQClientSeekCallback callback) { state_->seek = callback; }
 void VQClientTaskMgr::SetLiveAudioCallback(VQClientLiveAudioCallback callback) { state_->liveAudio = callback; }
 
+int VQClientTaskMgr::StreamTargetPort() const {
+  VQAutoLock hold(&state_->lock);
+  return state_->clientTarget.port;
+}
+
+void VQClientTaskMgr::SetFileStreamAddress(const char* host, int port) {
+  VQAutoLock hold(&state_->lock);
+  state_->fileAddress = {};
+  ResolveMediaTarget(host, port, &state_->fileAddress);
+  state_->fec.SetDestination(state_->fileAddress);
+}
+
 // --- session side ---
 
 int VQClientTaskMgr::SendMedia(const char* data, int len) {

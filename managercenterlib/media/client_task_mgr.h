@@ -65,6 +65,12 @@ class VQClientTaskMgr : public VQTaskBaseManage, public VQSessionOwner, public V
   void OnPush(const VQReceived& push) override;
   bool OnTaskResult(int code, bool ok) override;
 
+ protected:
+  // The port of the last "ClientTask" or "CAPTURE" push; 0 once its stream stopped.
+  int StreamTargetPort() const;
+  // Points the file stream's address (where the FEC packets go) at (host, port).
+  void SetFileStreamAddress(const char* host, int port);
+
  private:
   struct State;  // client_task_mgr.cpp
   std::unique_ptr<State> state_;
