@@ -541,9 +541,24 @@ class RecordArray {
  public:
   RecordArray() = default;
   RecordArray(const RecordDesc& desc, size_t count, RecordStorage<Record>* storage = nullptr)
-      : desc_(&desc), storage_(storage), size_(count) {
+      : RecordArray(desc, count, storage, [](Record&) {}) {}
+  // Each record is made new and then handed to fill(record) before the next is made, so
+  // that it is filled while it is still in the cache. Should fill throw, what was made
+  // is freed.
+  template <class Fill>
+  RecordArray(const RecordDesc& desc, size_t count, RecordStorage<Record>* storage, Fill fill)
+      : desc_(&desc), storage_(storage) {
     records_ = storage ? storage->Take(count, capacity_) : std::unique_ptr<Record[]>(new Record[count]);
-    for (size_t i = 0; i < size_; ++i) InitRecord(desc, &records_[i]);
+    try {
+      for (size_t i = 0; i < count; ++i) {
+        InitRecord(desc, &records_[i]);
+        size_ = i + 1;  // made: released with the array from here on
+        fill(records_[i]);
+      }
+    } catch (...) {
+      Clear();
+      throw;
+    }
   }
   ~RecordArray() { Clear(); }
   RecordArray(RecordArray&& other) noexcept { *this = std::move(other); }
@@ -629,13 +644,12 @@ RecordArray<Record> ReadRows(const RecordDesc& desc, const TiXmlNode* list, cons
                              RecordStorage<Record>* storage = nullptr) {
   static_assert(std::is_trivially_copyable_v<Record>);
   if (!list) return {};
-  RecordArray<Record> records(desc, static_cast<size_t>(std::min(CountRows(list, row), kMaxRows)), storage);
   const TiXmlElement* element = FirstRow(list, row);
-  for (Record& record : records) {
-    ReadRecord(desc, element, &record);
-    element = NextRow(element, row);
-  }
-  return records;
+  return RecordArray<Record>(desc, static_cast<size_t>(std::min(CountRows(list, row), kMaxRows)), storage,
+                             [&](Record& record) {
+                               ReadRecord(desc, element, &record);
+                               element = NextRow(element, row);
+                             });
 }
 
 // The rows of the top-level element `list` of `body`; an array that was never made when

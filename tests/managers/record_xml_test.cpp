@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <stdexcept>
 #include <string>
 
 #include "xml/xml_util.h"
@@ -369,6 +370,22 @@ TEST(RecordXmlStorage, KeepsTheLargestListWithinItsBound) {
   }
   EXPECT_EQ(storage.KeptRecords(), 3u);
   EXPECT_EQ(ReadInto(storage, doc, FullRows(3)).data(), three);
+}
+
+// Records are made and filled one by one; when the filling fails, the records made so far
+// are freed with what they own, and the storage goes back to be kept.
+TEST(RecordXmlStorage, AFillThatFailsFreesWhatWasMadeAndKeepsTheStorage) {
+  xml::RecordStorage<Sample> storage;
+  int filled = 0;
+  const auto fill = [&](Sample& sample) {
+    if (filled == 3) throw std::runtime_error("no more");
+    ++filled;
+    sample.ids = new int32_t[2]{1, 2};
+    sample.idCount = 2;
+  };
+  EXPECT_THROW(xml::RecordArray<Sample>(kSampleRecord, 5, &storage, fill), std::runtime_error);
+  EXPECT_EQ(filled, 3);
+  EXPECT_EQ(storage.KeptRecords(), 5u);
 }
 
 TEST(RecordXmlStorage, AnArrayMadeWhileAnotherLivesHasStorageOfItsOwn) {
