@@ -2,8 +2,6 @@
 // its text to the host's list callback, beside TinyXML's parse alone of the same body in
 // the same run; the ratio is what the library adds to the parse: the bound check, the
 // parse and classification of the body, and the reading of every task with its rows.
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <string>
 
@@ -12,6 +10,7 @@
 #include "managers/msg_check.h"
 #include "managers/task_manage.h"
 #include "net/command_request.h"
+#include "paired_runs.h"
 
 namespace {
 
@@ -19,7 +18,8 @@ constexpr int kTasks = 1000;
 constexpr int kExecs = 10;
 constexpr int kFiles = 5;
 constexpr int kTerminals = 50;
-constexpr int kRounds = 15;
+constexpr int kRuns = 21;
+constexpr int kWarmRuns = 3;
 
 int g_received = 0;
 long g_rows = 0;
@@ -55,18 +55,6 @@ std::string TaskListBody() {
   return body;
 }
 
-template <class F>
-double BestSeconds(F&& f) {
-  double best = 1e9;
-  for (int r = 0; r < kRounds; ++r) {
-    const auto start = std::chrono::steady_clock::now();
-    f();
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    best = std::min(best, took.count());
-  }
-  return best;
-}
-
 }  // namespace
 
 int main() {
@@ -74,16 +62,18 @@ int main() {
   VQPlayTaskManage manager;
   manager.SetCallbacks(&OnList, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
 
-  const double parse = BestSeconds([&] {
+  const auto parseAlone = [&] {
     TiXmlDocument doc;
     doc.Parse(body.c_str(), nullptr, TIXML_ENCODING_LEGACY);
-  });
-  const double reply = BestSeconds([&] { manager.OnResponse(11, VQParsedBody(body)); });
+  };
+  const auto listReply = [&] { manager.OnResponse(11, VQParsedBody(body)); };
+  // The heap grows to its working size before anything is timed.
+  for (int i = 0; i < kWarmRuns; ++i) parseAlone(), listReply();
+  const bench::PairedFigure reply = bench::Paired(kRuns, parseAlone, listReply);
 
-  std::printf("body: %zu bytes, %d tasks (list callback saw %d tasks, %ld rows)\n", body.size(), kTasks, g_received,
-              g_rows);
-  std::printf("TinyXML parse alone:          %8.2f ms  %10.0f tasks/s\n", parse * 1e3, kTasks / parse);
-  std::printf("list reply to the callback:   %8.2f ms  %10.0f tasks/s  (%.2f x the parse)\n", reply * 1e3,
-              kTasks / reply, reply / parse);
+  std::printf("body: %zu bytes, %d tasks (list callback saw %d tasks, %ld rows); medians of %d paired runs\n",
+              body.size(), kTasks, g_received, g_rows, kRuns);
+  bench::Print("list reply, body text to the list callback", "TinyXML parse alone", reply);
+  std::printf("list reply: %.0f tasks/s\n", kTasks / reply.oursSeconds);
   return 0;
 }

@@ -85,21 +85,17 @@ void ReadText(const Field& f, const char* text, void* record) {
 }
 
 void ReadAttribute(const Field& f, const char* text, void* record) {
-  if (f.kind == Kind::kText) {
-    ReadText(f, text, record);
-    return;
+  switch (f.kind) {
+    case Kind::kText: ReadText(f, text, record); break;
+    case Kind::kOwnedText: ReadOwnedText(f, text, record); break;
+    case Kind::kWideInt64: MemberOf<int64_t>(record, f.at) = TextToInt64(text); break;
+    case Kind::kInt: {
+      const int value = f.convert ? f.convert(text) : TextToInt(text);
+      MemberOf<int32_t>(record, f.at) = std::clamp(value, f.low, f.high);
+      break;
+    }
+    default: SetNumber(f, record, f.convert ? f.convert(text) : TextToInt(text));
   }
-  if (f.kind == Kind::kOwnedText) {
-    ReadOwnedText(f, text, record);
-    return;
-  }
-  if (f.kind == Kind::kWideInt64) {
-    MemberOf<int64_t>(record, f.at) = TextToInt64(text);
-    return;
-  }
-  int value = f.convert ? f.convert(text) : TextToInt(text);
-  if (f.kind == Kind::kInt) value = std::clamp(value, f.low, f.high);
-  SetNumber(f, record, value);
 }
 
 // How many entries of a list the writer takes: none without an array, at most the cap.
@@ -142,8 +138,10 @@ void ReadIdList(const Field& f, const TiXmlElement* element, void* record) {
   const int count = std::min(CountRowsOf(f, list), f.maxCount);
   if (count <= 0) return;
   auto* ids = new int32_t[count]();  // a row without the attribute gives 0
+  const size_t length = std::strlen(f.rowAttribute);
   const TiXmlElement* row = FirstRowOf(f, list);
-  for (int i = 0; i < count; ++i, row = NextRowOf(f, row)) ReadInt(row, f.rowAttribute, ids[i]);
+  for (int i = 0; i < count; ++i, row = NextRowOf(f, row))
+    if (const TiXmlAttribute* a = FindAttribute(row, f.rowAttribute, length)) ids[i] = TextToInt(a->Value());
   MemberOf<int32_t*>(record, f.at) = ids;
   SetCount(record, f.count, count);
 }
@@ -164,6 +162,21 @@ void ReadRecordList(const Field& f, const TiXmlElement* element, void* record) {
   SetCount(record, f.count, count);
 }
 
+// The readable attribute field named `name`, looked up from the field `next` on round the
+// table; `next` becomes the field after it. Null for an attribute the table does not read.
+const Field* FindReadableAttribute(const RecordDesc& desc, const std::string& name, size_t& next) {
+  size_t i = next;
+  for (size_t k = 0; k < desc.fieldCount; ++k) {
+    const Field& f = desc.fields[i];
+    if (++i == desc.fieldCount) i = 0;
+    if (f.nameLength == name.size() && f.readable && f.IsAttribute() && SameBytes(f.name, name.data(), name.size())) {
+      next = i;
+      return &f;
+    }
+  }
+  return nullptr;
+}
+
 // The attributes carried by the record's child `child`: read when the child is there.
 void ReadChildAttributes(const RecordDesc& desc, const TiXmlElement* element, void* record) {
   for (size_t i = 0; i < desc.fieldCount; ++i) {
@@ -172,8 +185,8 @@ void ReadChildAttributes(const RecordDesc& desc, const TiXmlElement* element, vo
     const TiXmlNode* node = FirstChild(element, f.in);
     const TiXmlElement* child = node ? node->ToElement() : nullptr;
     if (!child) continue;
-    if (const char* text = child->Attribute(f.name)) {
-      ReadAttribute(f, text, record);
+    if (const TiXmlAttribute* a = FindAttribute(child, f.name, f.nameLength)) {
+      ReadAttribute(f, a->Value(), record);
     } else if (f.hasAbsent) {
       SetNumber(f, record, f.absent);
     }
@@ -312,6 +325,7 @@ bool SameList(const Field& f, const void* a, const void* b) {
 
 void InitRecord(const RecordDesc& desc, void* record) {
   std::memset(record, 0, desc.size);
+  if (!desc.hasDefaults) return;
   for (size_t i = 0; i < desc.fieldCount; ++i) {
     const Field& f = desc.fields[i];
     if (IsNumber(f) && f.defaultValue != 0) SetNumber(f, record, f.defaultValue);
@@ -319,6 +333,7 @@ void InitRecord(const RecordDesc& desc, void* record) {
 }
 
 void ReleaseRecord(const RecordDesc& desc, void* record) {
+  if (desc.ownsNothing) return;
   for (size_t i = 0; i < desc.fieldCount; ++i) {
     const Field& f = desc.fields[i];
     if (f.IsList()) FreeList(f, record);
@@ -337,18 +352,10 @@ void ReadRecord(const RecordDesc& desc, const TiXmlElement* element, void* recor
   // One pass over the element's attributes. Each is looked up from the field after the
   // last one found, so attributes that stand in table order are found at the first try.
   size_t next = 0;
-  for (const TiXmlAttribute* a = element->FirstAttribute(); a; a = a->Next()) {
-    const char* name = a->Name();
-    for (size_t k = 0; k < desc.fieldCount; ++k) {
-      const size_t i = (next + k) % desc.fieldCount;
-      const Field& f = desc.fields[i];
-      if (!f.readable || !f.IsAttribute() || std::strcmp(f.name, name) != 0) continue;
-      ReadAttribute(f, a->Value(), record);
-      next = i + 1;
-      break;
-    }
-  }
-  ReadChildAttributes(desc, element, record);
+  for (const TiXmlAttribute* a = element->FirstAttribute(); a; a = a->Next())
+    if (const Field* f = FindReadableAttribute(desc, a->NameTStr(), next)) ReadAttribute(*f, a->Value(), record);
+  if (desc.hasChildAttributes) ReadChildAttributes(desc, element, record);
+  if (!desc.hasLists) return;
   for (size_t i = 0; i < desc.fieldCount; ++i) {
     const Field& f = desc.fields[i];
     if (!f.readable) continue;
@@ -444,14 +451,27 @@ int CountRows(const TiXmlNode* list, const char* row) {
   return count;
 }
 
+namespace {
+
+// The first row from `node` on, itself included. The siblings are walked here rather than
+// through TinyXML's named lookups, which take a call for each node and measure `row` at
+// every sibling.
+const TiXmlElement* RowFrom(const TiXmlNode* node, const char* row) {
+  const size_t length = row ? std::strlen(row) : 0;
+  for (; node; node = node->NextSibling())
+    if (node->Type() == TiXmlNode::TINYXML_ELEMENT && (!row || IsNamed(node->ValueStr(), row, length)))
+      return static_cast<const TiXmlElement*>(node);
+  return nullptr;
+}
+
+}  // namespace
+
 const TiXmlElement* FirstRow(const TiXmlNode* list, const char* row) {
-  if (!list) return nullptr;
-  return row ? list->FirstChildElement(row) : list->FirstChildElement();
+  return list ? RowFrom(list->FirstChild(), row) : nullptr;
 }
 
 const TiXmlElement* NextRow(const TiXmlElement* previous, const char* row) {
-  if (!previous) return nullptr;
-  return row ? previous->NextSiblingElement(row) : previous->NextSiblingElement();
+  return previous ? RowFrom(previous->NextSibling(), row) : nullptr;
 }
 
 }  // namespace xml

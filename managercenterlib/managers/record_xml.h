@@ -129,8 +129,15 @@ constexpr bool SameText(const char* a, const char* b) {
   return *a == *b;
 }
 
+constexpr size_t TextLength(const char* text) {
+  size_t n = 0;
+  while (text && text[n]) ++n;
+  return n;
+}
+
 struct Field {
   const char* name = nullptr;  // the attribute; for lists the list element, null for none
+  size_t nameLength = 0;       // of `name`, so that a lookup passes over most names unread
   const char* in = nullptr;    // attributes: the child element that carries it, null for the
                                // record's own element
   Kind kind = Kind::kInt;
@@ -168,6 +175,10 @@ struct Field {
   // Carried in an attribute of the record's element (lists are carried in child rows).
   constexpr bool IsList() const { return kind == Kind::kIdList || kind == Kind::kRecordList; }
   constexpr bool IsAttribute() const { return !IsList() && in == nullptr; }
+  constexpr void SetName(const char* text) {
+    name = text;
+    nameLength = TextLength(text);
+  }
   constexpr bool IsNumber() const {
     return kind == Kind::kInt || kind == Kind::kFlag || kind == Kind::kUInt16 || kind == Kind::kByte ||
            kind == Kind::kInt16 || kind == Kind::kInt64;
@@ -223,7 +234,7 @@ struct Field {
   constexpr Field InList(const char* list) const {
     Require(kind == Kind::kRecordList, "only a record list is moved into a list element");
     Field f = *this;
-    f.name = list;
+    f.SetName(list);
     return f;
   }
   // Attributes: carried by the first child element `child` of the record's element (a list
@@ -266,7 +277,7 @@ struct Field {
 constexpr Field Number(const char* name, FieldRef at, Kind kind, Storage storage, const char* what) {
   Require(at.storage == storage, what);
   Field f;
-  f.name = name;
+  f.SetName(name);
   f.kind = kind;
   f.at = at;
   return f;
@@ -311,7 +322,7 @@ constexpr Field OwnedText(const char* name, FieldRef at, FieldRef length) {
   Require(at.storage == Storage::kCharPointer, "an owned text needs a char pointer");
   Require(IsCount(length), "an owned text's length needs a 32-bit member");
   Field f;
-  f.name = name;
+  f.SetName(name);
   f.kind = Kind::kOwnedText;
   f.at = at;
   f.count = length;
@@ -323,7 +334,7 @@ constexpr Field Text(const char* name, FieldRef at, size_t capacity = 0) {
   Require(at.storage == Storage::kChars, "a text needs a character array");
   Require(capacity < at.size, "a text's capacity leaves room for its terminator");
   Field f;
-  f.name = name;
+  f.SetName(name);
   f.kind = Kind::kText;
   f.at = at;
   f.capacity = capacity ? capacity : at.size - 1;
@@ -338,7 +349,7 @@ constexpr Field IdList(const char* list, const char* row, const char* rowAttribu
   Require(ids.storage == Storage::kIntArray, "an id list needs an int32 pointer");
   Require(IsCount(count), "a list's count needs a 32-bit member");
   Field f;
-  f.name = list;
+  f.SetName(list);
   f.kind = Kind::kIdList;
   f.at = ids;
   f.count = count;
@@ -379,7 +390,30 @@ struct RecordDesc {
   const Field* fields;  // in write order
   size_t fieldCount;
   size_t size;          // of the record
+  // What the fields hold, so that a record of plain members is read, made and released
+  // without a walk over its table for what it lacks (DescribeFields fills them in).
+  bool hasDefaults = true;        // a number whose new value is not 0
+  bool hasChildAttributes = true;  // a readable attribute of a child element
+  bool hasLists = true;           // a readable list
+  bool ownsNothing = false;       // no list, owned text or secret
 };
+
+// The description of a record of `size` bytes carried by `element`, with the fields
+// `fields` (in write order).
+constexpr RecordDesc DescribeFields(const char* element, const Field* fields, size_t count, size_t size) {
+  RecordDesc desc{element, fields, count, size};
+  desc.hasDefaults = desc.hasChildAttributes = desc.hasLists = false;
+  desc.ownsNothing = true;
+  for (size_t i = 0; i < count; ++i) {
+    const Field& f = fields[i];
+    Require(f.nameLength == TextLength(f.name), "a field's name set without its length");
+    if (f.IsNumber() && f.defaultValue != 0) desc.hasDefaults = true;
+    if (f.readable && f.in) desc.hasChildAttributes = true;
+    if (f.readable && f.IsList()) desc.hasLists = true;
+    if (f.IsList() || f.kind == Kind::kOwnedText || f.secret) desc.ownsNothing = false;
+  }
+  return desc;
+}
 
 template <class Record, size_t N>
 constexpr RecordDesc Describe(const char* element, const Field (&fields)[N]) {
@@ -394,7 +428,7 @@ constexpr RecordDesc Describe(const char* element, const Field (&fields)[N]) {
                   !SameText(fields[j].name, f.name),
               "two readable fields of one attribute");
   }
-  return RecordDesc{element, fields, N, sizeof(Record)};
+  return DescribeFields(element, fields, N, sizeof(Record));
 }
 
 template <class Row>
@@ -507,9 +541,24 @@ class RecordArray {
  public:
   RecordArray() = default;
   RecordArray(const RecordDesc& desc, size_t count, RecordStorage<Record>* storage = nullptr)
-      : desc_(&desc), storage_(storage), size_(count) {
+      : RecordArray(desc, count, storage, [](Record&) {}) {}
+  // Each record is made new and then handed to fill(record) before the next is made, so
+  // that it is filled while it is still in the cache. Should fill throw, what was made
+  // is freed.
+  template <class Fill>
+  RecordArray(const RecordDesc& desc, size_t count, RecordStorage<Record>* storage, Fill fill)
+      : desc_(&desc), storage_(storage) {
     records_ = storage ? storage->Take(count, capacity_) : std::unique_ptr<Record[]>(new Record[count]);
-    for (size_t i = 0; i < size_; ++i) InitRecord(desc, &records_[i]);
+    try {
+      for (size_t i = 0; i < count; ++i) {
+        InitRecord(desc, &records_[i]);
+        size_ = i + 1;  // made: released with the array from here on
+        fill(records_[i]);
+      }
+    } catch (...) {
+      Clear();
+      throw;
+    }
   }
   ~RecordArray() { Clear(); }
   RecordArray(RecordArray&& other) noexcept { *this = std::move(other); }
@@ -595,13 +644,12 @@ RecordArray<Record> ReadRows(const RecordDesc& desc, const TiXmlNode* list, cons
                              RecordStorage<Record>* storage = nullptr) {
   static_assert(std::is_trivially_copyable_v<Record>);
   if (!list) return {};
-  RecordArray<Record> records(desc, static_cast<size_t>(std::min(CountRows(list, row), kMaxRows)), storage);
   const TiXmlElement* element = FirstRow(list, row);
-  for (Record& record : records) {
-    ReadRecord(desc, element, &record);
-    element = NextRow(element, row);
-  }
-  return records;
+  return RecordArray<Record>(desc, static_cast<size_t>(std::min(CountRows(list, row), kMaxRows)), storage,
+                             [&](Record& record) {
+                               ReadRecord(desc, element, &record);
+                               element = NextRow(element, row);
+                             });
 }
 
 // The rows of the top-level element `list` of `body`; an array that was never made when

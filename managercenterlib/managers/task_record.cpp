@@ -99,7 +99,7 @@ constexpr std::array<xml::Field, M> PickFields(const xml::Field (&fields)[N], co
 }
 template <class Record, size_t M>
 constexpr xml::RecordDesc DescribePart(const char* element, const std::array<xml::Field, M>& fields) {
-  return xml::RecordDesc{element, fields.data(), M, sizeof(Record)};
+  return xml::DescribeFields(element, fields.data(), M, sizeof(Record));
 }
 
 // What a comparison of two tasks looks at besides their rows.

@@ -1,6 +1,8 @@
 #include "xml/markup_bounds.h"
 
+#include <array>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -13,14 +15,48 @@
 namespace xml {
 namespace {
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
-bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+// The classes of the bytes that the hot loops stop at, one table lookup a byte.
+enum ByteClass : uint8_t {
+  kSpace = 1,
+  kName = 2,             // continues a name
+  kEndsDoubleQuoted = 4,  // '"', '&' or the end
+  kEndsSingleQuoted = 8,  // '\'', '&' or the end
+  kEndsText = 16,         // '<', '&' or the end
+};
+
+constexpr bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+constexpr bool ContinuesAsciiName(char c) {
+  return IsLetter(c) || IsDigit(c) || c == '_' || c == '-' || c == '.' || c == ':';
+}
+
+constexpr std::array<uint8_t, 256> MakeByteClasses() {
+  std::array<uint8_t, 256> classes{};
+  for (int b = 0; b < 256; ++b) {
+    const char c = static_cast<char>(b);
+    uint8_t k = 0;
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r') k |= kSpace;
+    if (b >= 127 || ContinuesAsciiName(c)) k |= kName;  // TinyXML takes every byte from 127 up as a letter
+    if (c == '&' || c == '\0') k |= kEndsDoubleQuoted | kEndsSingleQuoted | kEndsText;
+    if (c == '"') k |= kEndsDoubleQuoted;
+    if (c == '\'') k |= kEndsSingleQuoted;
+    if (c == '<') k |= kEndsText;
+    classes[static_cast<size_t>(b)] = k;
+  }
+  return classes;
+}
+constexpr std::array<uint8_t, 256> kByteClasses = MakeByteClasses();
+
+bool Is(char c, ByteClass k) { return (kByteClasses[static_cast<unsigned char>(c)] & k) != 0; }
+// The first byte from `p` on of class `k`.
+const char* SkipUntil(const char* p, ByteClass k) {
+  while (!Is(*p, k)) ++p;
+  return p;
+}
+
+bool IsSpace(char c) { return Is(c, kSpace); }
 bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 bool StartsName(char c) { return IsLetter(c) || c == '_'; }
-bool ContinuesAsciiName(char c) { return IsLetter(c) || IsDigit(c) || c == '_' || c == '-' || c == '.' || c == ':'; }
-// TinyXML takes every byte from 127 up as a letter.
-bool ContinuesName(char c) { return static_cast<unsigned char>(c) >= 127 || ContinuesAsciiName(c); }
 bool StartsWith(const char* p, const char* prefix) { return std::strncmp(p, prefix, std::strlen(prefix)) == 0; }
 
 const char* SkipSpace(const char* p) {
@@ -28,7 +64,7 @@ const char* SkipSpace(const char* p) {
   return p;
 }
 const char* SkipName(const char* p) {
-  while (ContinuesName(*p)) ++p;
+  while (Is(*p, kName)) ++p;
   return p;
 }
 // Printable ASCII other than quotes, "<", ">" and "&".
@@ -48,16 +84,22 @@ const char* SkipReference(const char* p) {
   return *q == '\0' ? q : nullptr;
 }
 
-// Text up to the next "<" or the end.
-const char* SkipText(const char* p) {
-  while (p && *p && *p != '<') p = *p == '&' ? SkipReference(p) : p + 1;
+// From `p` up to the first byte of class `end` that is no "&", reading the references
+// on the way; null: refused.
+const char* SkipWithReferences(const char* p, ByteClass end) {
+  for (p = SkipUntil(p, end); *p == '&'; p = SkipUntil(p, end)) {
+    p = SkipReference(p);
+    if (!p) return nullptr;
+  }
   return p;
 }
 
+// Text up to the next "<" or the end.
+const char* SkipText(const char* p) { return SkipWithReferences(p, kEndsText); }
+
 // p at the opening quote: just past the closing one, or the end.
 const char* SkipQuoted(const char* p) {
-  const char quote = *p++;
-  while (p && *p && *p != quote) p = *p == '&' ? SkipReference(p) : p + 1;
+  p = SkipWithReferences(p + 1, *p == '"' ? kEndsDoubleQuoted : kEndsSingleQuoted);
   return p && *p ? p + 1 : p;
 }
 

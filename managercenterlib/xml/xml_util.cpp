@@ -35,7 +35,15 @@ int CountChildElements(const TiXmlNode* parent) {
 }
 
 const char* AttributeText(const TiXmlElement* element, const char* name) {
-  return element ? element->Attribute(name) : nullptr;
+  const TiXmlAttribute* attribute = element ? FindAttribute(element, name, std::strlen(name)) : nullptr;
+  return attribute ? attribute->Value() : nullptr;
+}
+
+const TiXmlAttribute* FindAttribute(const TiXmlElement* element, const char* name, size_t length) {
+  if (!element) return nullptr;
+  for (const TiXmlAttribute* a = element->FirstAttribute(); a; a = a->Next())
+    if (IsNamed(a->NameTStr(), name, length)) return a;
+  return nullptr;
 }
 
 bool ReadInt(const TiXmlElement* element, const char* name, int& out) {

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include <tinyxml.h>
@@ -30,6 +32,30 @@ int CountChildElements(const TiXmlNode* parent);
 
 // An attribute's text, null when the element or the attribute is missing.
 const char* AttributeText(const TiXmlElement* element, const char* name);
+// The attribute of `element` named by the `length` bytes at `name`; null when the element
+// or the attribute is missing.
+const TiXmlAttribute* FindAttribute(const TiXmlElement* element, const char* name, size_t length);
+
+template <class Word>
+bool SameWord(const char* a, const char* b) {
+  Word x, y;
+  std::memcpy(&x, a, sizeof x);
+  std::memcpy(&y, b, sizeof y);
+  return x == y;
+}
+// Whether the `n` bytes at `a` and `b` agree. Names are a few bytes long: they are
+// compared as two words that cover them (overlapping), in line rather than by a call.
+inline bool SameBytes(const char* a, const char* b, size_t n) {
+  if (n > 16) return std::memcmp(a, b, n) == 0;
+  if (n >= 8) return SameWord<uint64_t>(a, b) && SameWord<uint64_t>(a + n - 8, b + n - 8);
+  if (n >= 4) return SameWord<uint32_t>(a, b) && SameWord<uint32_t>(a + n - 4, b + n - 4);
+  if (n >= 2) return SameWord<uint16_t>(a, b) && SameWord<uint16_t>(a + n - 2, b + n - 2);
+  return n == 0 || *a == *b;
+}
+// Whether `text` is the `n` bytes at `name`.
+inline bool IsNamed(const std::string& text, const char* name, size_t n) {
+  return text.size() == n && SameBytes(text.data(), name, n);
+}
 
 // Each reads one attribute into `out` and returns true; when the attribute is missing it
 // leaves `out` as it was and returns false. Integers go through TextToInt.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <stdexcept>
 #include <string>
 
 #include "xml/xml_util.h"
@@ -242,6 +243,25 @@ TEST(RecordXmlRows, ArrayHoldsEveryRowAndTellsMissingFromEmpty) {
   EXPECT_EQ(empty.size(), 0);
 }
 
+// Rows are the child elements of their name, whatever stands between them: other
+// elements (also of a name that starts with the row's), text and comments.
+TEST(RecordXmlRows, RowsAreTheElementsOfTheirNameAmongOtherNodes) {
+  TiXmlDocument doc;
+  xml::Parse(doc, kDecl + R"(<L>text<!-- t --><tt i="1"/><t i="2"/>more<u i="3"/><!-- c --><t i="4"/><T i="5"/></L>)");
+  const TiXmlNode* list = xml::TopLevel(doc, "L");
+  std::string named, any;
+  for (const TiXmlElement* e = xml::FirstRow(list, "t"); e; e = xml::NextRow(e, "t")) named += xml::AttributeText(e, "i");
+  for (const TiXmlElement* e = xml::FirstRow(list, nullptr); e; e = xml::NextRow(e, nullptr)) any += xml::AttributeText(e, "i");
+  EXPECT_EQ(named, "24");
+  EXPECT_EQ(any, "12345");
+  EXPECT_EQ(xml::CountRows(list, "t"), 2);
+  EXPECT_EQ(xml::CountRows(list, "tt"), 1);
+  EXPECT_EQ(xml::CountRows(list, nullptr), 5);
+  EXPECT_EQ(xml::CountRows(list, "v"), 0);
+  EXPECT_EQ(xml::FirstRow(nullptr, "t"), nullptr);
+  EXPECT_EQ(xml::NextRow(nullptr, "t"), nullptr);
+}
+
 std::string Rows(const char* row, const char* attribute, int count) {
   std::string rows;
   for (int i = 0; i < count; ++i) rows += std::string("<") + row + " " + attribute + "=\"" + std::to_string(i) + "\" />";
@@ -350,6 +370,22 @@ TEST(RecordXmlStorage, KeepsTheLargestListWithinItsBound) {
   }
   EXPECT_EQ(storage.KeptRecords(), 3u);
   EXPECT_EQ(ReadInto(storage, doc, FullRows(3)).data(), three);
+}
+
+// Records are made and filled one by one; when the filling fails, the records made so far
+// are freed with what they own, and the storage goes back to be kept.
+TEST(RecordXmlStorage, AFillThatFailsFreesWhatWasMadeAndKeepsTheStorage) {
+  xml::RecordStorage<Sample> storage;
+  int filled = 0;
+  const auto fill = [&](Sample& sample) {
+    if (filled == 3) throw std::runtime_error("no more");
+    ++filled;
+    sample.ids = new int32_t[2]{1, 2};
+    sample.idCount = 2;
+  };
+  EXPECT_THROW(xml::RecordArray<Sample>(kSampleRecord, 5, &storage, fill), std::runtime_error);
+  EXPECT_EQ(filled, 3);
+  EXPECT_EQ(storage.KeptRecords(), 5u);
 }
 
 TEST(RecordXmlStorage, AnArrayMadeWhileAnotherLivesHasStorageOfItsOwn) {

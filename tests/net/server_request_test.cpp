@@ -179,6 +179,11 @@ TEST(TextToInt, AtoiPrefixRulesClampedToInt32) {
       {"12 34", 12},
       {"0x10", 0},
       {"007", 7},
+      {"999999999", 999999999},
+      {"123456789x", 123456789},
+      {"1000000000", 1000000000},
+      {"3000000000", 2147483647},
+      {"0000000002147483648", 2147483647},
       {"2147483647", 2147483647},
       {"2147483648", 2147483647},
       {"-2147483648", INT32_MIN},
@@ -192,6 +197,8 @@ TEST(TextToInt, AtoiPrefixRulesClampedToInt32) {
   }
   EXPECT_EQ(TextToInt(static_cast<const char*>(nullptr)), 0);
   EXPECT_EQ(TextToInt(std::string_view("123", 2)), 12) << "a view ends where it ends";
+  EXPECT_EQ(TextToInt(std::string_view("1234567891", 9)), 123456789);
+  EXPECT_EQ(TextToInt(std::string_view("1234567891", 0)), 0);
 }
 
 }  // namespace

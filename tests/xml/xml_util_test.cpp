@@ -158,6 +158,27 @@ TEST(XmlRead, AttributesIntoFields) {
   EXPECT_STREQ(small, "%d%");
 }
 
+// Names of every length class of the comparison (one byte, two, four, eight words and
+// beyond), each beside names that differ from it in one byte only or are one byte
+// shorter: only the whole name finds the attribute.
+TEST(XmlRead, AnAttributeIsFoundByItsWholeNameOnly) {
+  for (size_t n = 1; n <= 20; ++n) {
+    std::string name;
+    for (size_t i = 0; i < n; ++i) name += static_cast<char>('a' + i);
+    TiXmlDocument doc;
+    xml::Parse(doc, kDecl + "<R " + name + "=\"" + std::to_string(n) + "\" />");
+    const TiXmlElement* r = xml::TopLevel(doc, "R")->ToElement();
+    EXPECT_STREQ(xml::AttributeText(r, name.c_str()), std::to_string(n).c_str()) << name;
+    EXPECT_EQ(xml::AttributeText(r, name.substr(0, n - 1).c_str()), nullptr) << name;
+    EXPECT_EQ(xml::AttributeText(r, (name + "z").c_str()), nullptr) << name;
+    for (size_t at : {size_t{0}, n / 2, n - 1}) {
+      std::string other = name;
+      other[at] = 'Z';
+      EXPECT_EQ(xml::AttributeText(r, other.c_str()), nullptr) << other;
+    }
+  }
+}
+
 TEST(XmlRead, CopyBoundedAlwaysTerminates) {
   char field[6];
   xml::CopyBounded(field, "abcdefgh");
