@@ -913,8 +913,8 @@ VQ_API int PlayClientMediaFileID(VQCenterHandle h, int index);
 VQ_API int PlayClientMediaFile(VQCenterHandle h, const char* path);
 /* Both send `len` bytes of the host's own media on the client task's file stream, one
  * unit as the stream frames it (over UDP 12 zero bytes in front). 0, also when no file
- * stream is open (then nothing is sent); -1 for null data, a len of 0 or less, or more
- * than one datagram can carry. They do not wait. */
+ * stream is open (then nothing is sent); -1 for null data, a len of 0 or less, or, on a
+ * UDP stream, more than one datagram can carry (65,495 bytes). They do not wait. */
 VQ_API int SendClientCaptureData(VQCenterHandle h, const char* data, int len);
 VQ_API int sendClientBroadcastData(VQCenterHandle h, const char* data, int len);
 /* The help requests ("seek"), which the server announces through callback 38: accept

@@ -18,6 +18,7 @@
 #include "../audio/capture_test_util.h"
 #include "center/centre_test_util.h"
 #include "managercenter.h"
+#include "media/media_socket.h"
 #include "media/play_session.h"
 #include "peer/qwl_wire.h"
 #include "peer/test_peer.h"
@@ -178,6 +179,9 @@ TEST_F(CentreClientMediaThreads, AFileTaskStreamsEachFrameAsOneDatagramBehindTwe
   ASSERT_EQ(SendClientCaptureData(h_, own, 10), 0);
   ASSERT_TRUE(sink.WaitForDatagrams(mp3.frames.size() + 1));
   EXPECT_EQ(sink.Datagrams().back(), std::string(12, '\0') + "host media");
+  // More than one datagram can carry is refused.
+  const std::string tooLong(kMaxUdpFrameBytes + 1, 'x');
+  EXPECT_EQ(SendClientCaptureData(h_, tooLong.data(), static_cast<int>(tooLong.size())), -1);
 
   // The server stops it.
   Push(StreamPush("ClientTask", 0));
