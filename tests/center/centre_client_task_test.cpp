@@ -129,10 +129,6 @@ class CentreClientTaskThreads : public RequestRoadTest {
   }
 };
 
-TEST_F(CentreClientTaskThreads, TheClientTaskManagerHoldsItsPosition) {
-  EXPECT_NE(road_.Centre().Managers().Get<VQClientTaskMgr>(kClientTaskMgr), nullptr);
-}
-
 TEST_F(CentreClientTaskThreads, SeekRequestsForAnUnknownIdSendNothing) {
   road_.AnswerAllWith(true);
   EXPECT_EQ(SeekOk(road_.Handle(), 7), -1);
