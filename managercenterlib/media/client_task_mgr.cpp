@@ -84,9 +84,11 @@ int SendUnit(VQUdpSocket* socket, const char* data, int len, bool reportShortSen
 
 }  // namespace
 
+// kind, codes, list Data, task Data, terminal Data, list element, task element, and the
+// roots of the list, the task and the deletion: those of the play tasks.
 const VQTaskRow VQClientTaskMgr::kRow = {
-    27,         kClientCodes,         "ClientTaskList", kClientTaskData, "TaskTerminal", "TaskList",
-    &tasks::kTaskRecord, kVQMsgTaskList, kVQMsgTask,     kVQMsgDeletePlayTask};
+    27, kClientCodes, "ClientTaskList", kClientTaskData, "TaskTerminal", "TaskList", &tasks::kTaskRecord,
+    kVQMsgTaskList, kVQMsgTask, kVQMsgDeletePlayTask};
 
 struct VQClientTaskMgr::State {
   State(VQClientTaskMgr* self, std::function<std::string()> host) : self(self), connectionHost(std::move(host)) {

@@ -114,11 +114,11 @@ bool AcceptParams(const char** error, const FecParams& p) {
   return reason == nullptr;
 }
 
-// Rows and buffer sized for the encoder's parameters; false when memory ran out.
-bool SizeBuffers(FecEncoder* e) {
+// Zero rows (when `remakeRows`) and a buffer for the encoder's parameters, and the header;
+// false when memory ran out.
+bool SizeBuffers(FecEncoder* e, bool remakeRows) {
   try {
-    const size_t rowBytes = static_cast<size_t>(e->params.k) * e->params.P;
-    if (e->rows.size() != rowBytes) e->rows.assign(rowBytes, 0);
+    if (remakeRows) e->rows.assign(static_cast<size_t>(e->params.k) * e->params.P, 0);
     e->buffer.resize(kFecHeaderBytes + static_cast<size_t>(e->params.P));
   } catch (const std::bad_alloc&) {
     return false;
@@ -134,7 +134,7 @@ FecEncoder* FecEncoderCreate(void* context, FecSendCallback send, const char** e
   const FecParams params{P, m, k, w, g};
   if (!AcceptParams(error, params)) return nullptr;
   std::unique_ptr<FecEncoder> encoder(new (std::nothrow) FecEncoder);
-  if (!encoder || (encoder->params = params, !SizeBuffers(encoder.get()))) {
+  if (!encoder || (encoder->params = params, !SizeBuffers(encoder.get(), true))) {
     SetError(error, kOutOfMemory);
     return nullptr;
   }
@@ -149,7 +149,7 @@ int FecEncoderSetParams(FecEncoder* encoder, const char** error, int P, int m, i
   if (!AcceptParams(error, params)) return -1;
   const FecParams previous = encoder->params;
   encoder->params = params;
-  if (!SizeBuffers(encoder)) {
+  if (!SizeBuffers(encoder, params.k != previous.k || params.P != previous.P)) {
     encoder->params = previous;
     SetError(error, kOutOfMemory);
     return -1;
@@ -256,8 +256,7 @@ void FecDecoder::Take(int64_t seq, const uint8_t* payload) {
     ++delivered;
     return;
   }
-  uint8_t* row = s.Row(FecRepairRow(e, s.params.k, s.params.w));
-  for (int i = 0; i < s.params.P; ++i) row[i] ^= payload[i];
+  FecXorInto(s.Row(FecRepairRow(e, s.params.k, s.params.w)), payload, s.params.P);
 }
 
 // At the end of a group: rebuilds its lost source packets from the repair rows, which by

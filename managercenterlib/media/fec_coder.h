@@ -22,7 +22,8 @@ using FecDeliverCallback = void (*)(void* context, int64_t offset, const uint8_t
 // A new encoder, or null with *error (when error is not null) set to the reason.
 FecEncoder* FecEncoderCreate(void* context, FecSendCallback send, const char** error, int P, int m, int k, int w,
                              int g, int rate);
-// The same checks, then the new parameters (rows and header unchanged); 0 or -1.
+// The same checks, then the new parameters: the rows start again from zero when k or P
+// change, and the header carries the new values; 0, or -1 with *error set.
 int FecEncoderSetParams(FecEncoder* encoder, const char** error, int P, int m, int k, int w, int g, int rate);
 // Encodes and sends one P-byte source packet, then the group's repairs after its m-th.
 void FecEncodePacket(const uint8_t* packet, FecEncoder* encoder);

@@ -87,6 +87,18 @@ int FecRepairRow(int i, int k, int w) {
   return i % w + (k / w) * w;
 }
 
+void FecXorInto(uint8_t* to, const uint8_t* from, int n) {
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t a, b;
+    std::memcpy(&a, to + i, 8);
+    std::memcpy(&b, from + i, 8);
+    a ^= b;
+    std::memcpy(to + i, &a, 8);
+  }
+  for (; i < n; ++i) to[i] ^= from[i];
+}
+
 void FecRegionMulAdd(uint32_t coefficient, const uint8_t* source, uint8_t* destination, int g, int P) {
   const int slice = P / g;
   const uint32_t top = 1u << g;
@@ -94,8 +106,7 @@ void FecRegionMulAdd(uint32_t coefficient, const uint8_t* source, uint8_t* desti
     const uint8_t* from = source + j * slice;
     for (int t = 0; t < g; ++t) {
       if (!(coefficient & (1u << t))) continue;
-      uint8_t* to = destination + t * slice;
-      for (int i = 0; i < slice; ++i) to[i] ^= from[i];
+      FecXorInto(destination + t * slice, from, slice);
     }
     coefficient <<= 1;
     if (coefficient & top) coefficient ^= kPolynomials[g];

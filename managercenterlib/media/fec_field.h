@@ -40,6 +40,9 @@ class FecCoefficients {
 // The row that the i-th repair packet of a group carries (a permutation of 0..k-1).
 int FecRepairRow(int i, int k, int w);
 
+// to := to XOR from, n bytes.
+void FecXorInto(uint8_t* to, const uint8_t* from, int n);
+
 // destination := destination + coefficient x source for every symbol of a P-byte packet
 // taken as g slices of P / g bytes, slice j holding bit j of each symbol.
 void FecRegionMulAdd(uint32_t coefficient, const uint8_t* source, uint8_t* destination, int g, int P);

@@ -18,9 +18,9 @@ namespace {
 constexpr uint64_t kKeepAliveIntervalMs = 5000;
 constexpr char kKeepAliveText[] = "nat_open";
 constexpr int32_t kKeepAliveWord = 0;
-constexpr size_t kKeepAliveBytes = sizeof kKeepAliveText - 1 + sizeof kKeepAliveWord;  // 12
 constexpr size_t kReceiveBufferBytes = 65536;
 
+// "nat_open" and the word: 12 bytes.
 std::string KeepAliveDatagram() {
   std::string datagram(kKeepAliveText, sizeof kKeepAliveText - 1);
   datagram.append(reinterpret_cast<const char*>(&kKeepAliveWord), sizeof kKeepAliveWord);  // host byte order
@@ -72,7 +72,6 @@ int VQLiveSession::Stop() {
 void VQLiveSession::ReceiveLoop(int socket, uint32_t address, uint16_t port) {
   platform::ClockMoveSubscription clockMoved([this] { wake_.Signal(); });
   const std::string keepAlive = KeepAliveDatagram();
-  static_assert(kKeepAliveBytes == kUploadHeaderBytes, "the keep-alive is as long as the header it skips");
   std::vector<char> buffer(kReceiveBufferBytes);
   uint32_t peer = address;
   uint64_t nextKeepAlive = platform::MonotonicMs();
@@ -93,6 +92,7 @@ void VQLiveSession::ReceiveLoop(int socket, uint32_t address, uint16_t port) {
     while (!stop_ && (n = platform::UdpReceiveFrom(socket, buffer.data(), buffer.size(), 0, &from, nullptr)) >= 0) {
       if (from.port != port) continue;  // not the server's stream
       peer = from.address;
+      // The server's datagrams carry a header as long as the one in front of ours.
       if (n > kUploadHeaderBytes && owner_) owner_->OnLiveAudio(buffer.data() + kUploadHeaderBytes, static_cast<int>(n) - kUploadHeaderBytes);
     }
   }

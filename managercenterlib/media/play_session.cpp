@@ -63,11 +63,9 @@ int VQPlayerLauncher::Launch(const char* host, int port, int sampleRate) {
   return player_.Started() ? 0 : -1;
 }
 
-void VQPlayerLauncher::Stop() {
-  if (!player_.HasEnded()) player_.End(kEndWaitMs);
-}
+void VQPlayerLauncher::Stop() { player_.End(kEndWaitMs); }
 
-int VQPlayerLauncher::PlayerId() const { return player_.Id(); }
+int VQPlayerLauncher::PlayerId() { return player_.HasEnded() ? -1 : player_.Id(); }
 
 void VQPlayerLauncher::SetPlayerDirectoryForTest(const std::string& directory) {
   std::lock_guard<std::mutex> hold(test_directory_lock);

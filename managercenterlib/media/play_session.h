@@ -23,8 +23,9 @@ class VQPlayerLauncher {
   int Launch(const char* host, int port, int sampleRate);
   // Ends every player process that this launcher started (found by process id).
   void Stop();
-  // The process id of the player it started and has not ended, or -1.
-  int PlayerId() const;
+  // The process id of the player it started, or -1 when none runs (one that ended by
+  // itself is reaped here).
+  int PlayerId();
 
   // Tests only: the directory to start the player from instead of the host program's.
   static void SetPlayerDirectoryForTest(const std::string& directory);

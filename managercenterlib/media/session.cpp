@@ -126,15 +126,12 @@ struct VQSession::Impl {
     wake.wait(hold, [&] { return host_acts != actsSeen || stop.load(); });
   }
 
-  // Until the millisecond clock reaches `dueMs` or anything wakes the thread. The wait
-  // ends at the start of that millisecond of the monotonic clock: the sub-millisecond
-  // part is read first, so a millisecond that ticks between the two readings makes the
-  // wait end early, and the thread looks again, rather than late.
-  void WaitUntilDue(int64_t dueMs) {
-    const int64_t subMs = platform::MonotonicUs() % 1000;
-    const int64_t nowMs = static_cast<int64_t>(GetClockMs());
-    if (nowMs >= dueMs) return;
-    WaitForWake((dueMs - nowMs) * 1000 - subMs);
+  // Until the millisecond clock reaches `dueMs` or anything wakes the thread; `nowMs`
+  // and `subMs` were read together (the sub-millisecond part first, so that a tick
+  // between the two readings ends the wait early and the thread looks again, never
+  // late). The wait ends at the start of the due millisecond.
+  void WaitUntilDue(int64_t dueMs, int64_t nowMs, int64_t subMs) {
+    if (nowMs < dueMs) WaitForWake((dueMs - nowMs) * 1000 - subMs);
   }
 };
 
@@ -234,16 +231,18 @@ void VQSession::RunLoop() {
       s.WaitForWake(-1);
       continue;
     }
+    const int64_t subMs = platform::MonotonicUs() % 1000;
     const int64_t nowMs = static_cast<int64_t>(GetClockMs());
     std::unique_lock<std::mutex> hold(s.lock);
-    const int64_t dueMs = s.pacing.DueMs(nowMs);
+    // A new schedule starts on a whole millisecond, as every later frame leaves on one.
+    const int64_t dueMs = s.pacing.DueMs(subMs > 0 ? nowMs + 1 : nowMs);
     if (nowMs < dueMs) {
       hold.unlock();
-      s.WaitUntilDue(dueMs);
+      s.WaitUntilDue(dueMs, nowMs, subMs);
       continue;
     }
     const int durationUs = s.source ? s.source->ReadFrame() : -1;
-    if (durationUs != -1) {
+    if (durationUs >= 0) {
       const int len = *s.frame_length;
       if (len <= 0) {
         hold.unlock();

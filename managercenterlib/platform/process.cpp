@@ -10,10 +10,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdint>
+#include <chrono>
 #include <mutex>
-
-#include "platform/clock.h"
 
 extern char** environ;
 
@@ -30,9 +28,11 @@ int OpenProcessDescriptor(pid_t pid) {
 #endif
 }
 
+// False only when the system has no such call; a child that is gone already counts as
+// killed (its id may name another process by now, so it must not be killed by id).
 bool KillThroughDescriptor(int pidFd) {
 #ifdef SYS_pidfd_send_signal
-  return ::syscall(SYS_pidfd_send_signal, pidFd, SIGKILL, nullptr, 0) == 0;
+  return ::syscall(SYS_pidfd_send_signal, pidFd, SIGKILL, nullptr, 0) == 0 || errno != ENOSYS;
 #else
   (void)pidFd;
   return false;
@@ -65,17 +65,17 @@ void Release(pid_t pid) {
   ReapReleasedLocked();
 }
 
-// Waits until the descriptor shows that the child ended, at most `timeoutMs`.
+// Waits until the descriptor shows that the child ended, at most `timeoutMs` of real time
+// (never the clock that tests may fake).
 bool WaitForExit(int pidFd, int timeoutMs) {
-  const uint64_t deadline = MonotonicMs() + static_cast<uint64_t>(timeoutMs);
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
   for (;;) {
-    const uint64_t now = MonotonicMs();
-    const int left = now >= deadline ? 0 : static_cast<int>(deadline - now);
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     pollfd wait = {pidFd, POLLIN, 0};
-    const int ready = ::poll(&wait, 1, left);
+    const int ready = ::poll(&wait, 1, left > 0 ? static_cast<int>(left) : 0);
     if (ready > 0) return true;
-    if (ready == 0) return false;
-    if (errno != EINTR) return false;
+    if (ready == 0 || errno != EINTR) return false;
   }
 }
 
@@ -118,9 +118,17 @@ struct SpawnSetup {
            posix_spawnattr_setsigdefault(&attributes, &all) == 0 &&
            posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0) == 0 &&
            posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0) == 0 &&
-           posix_spawn_file_actions_adddup2(&actions, 1, 2) == 0 &&
-           // Descriptors of the host that are not close-on-exec stay out of the child too.
-           posix_spawn_file_actions_addclosefrom_np(&actions, 3) == 0;
+           posix_spawn_file_actions_adddup2(&actions, 1, 2) == 0 && CloseTheRest();
+  }
+
+  // Descriptors of the host that are not close-on-exec stay out of the child too; where
+  // the C library cannot do that, only the library's own (all close-on-exec) are sure to.
+  bool CloseTheRest() {
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
+    return posix_spawn_file_actions_addclosefrom_np(&actions, 3) == 0;
+#else
+    return true;
+#endif
   }
 };
 
@@ -163,25 +171,22 @@ ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
 bool ChildProcess::End(int timeoutMs) {
   if (!Started()) return true;
   ReapReleasedChildren();
-  const pid_t pid = pid_;
-  if (pid_fd_ < 0) {
-    ::kill(pid, SIGKILL);
-    const bool gone = ReapIfEnded(pid);
-    if (gone)
-      Forget();
-    else
+  if (pid_fd_ >= 0 && KillThroughDescriptor(pid_fd_)) {
+    if (!WaitForExit(pid_fd_, timeoutMs)) {
       LetGo();
-    return gone;
+      return false;
+    }
+    ReapEnded(pid_);
+    Forget();
+    return true;
   }
-  // The child is unreaped, so its id still names it should the descriptor call be missing.
-  if (!KillThroughDescriptor(pid_fd_)) ::kill(pid, SIGKILL);
-  if (!WaitForExit(pid_fd_, timeoutMs)) {
-    LetGo();
-    return false;
-  }
-  ReapEnded(pid);
-  Forget();
-  return true;
+  // Without process descriptors the id is all there is: it names the child only while
+  // the child is unreaped, which a host that reaps every child may have undone.
+  if (HasEnded()) return true;
+  ::kill(pid_, SIGKILL);
+  if (HasEnded()) return true;
+  LetGo();  // reaped once it has gone
+  return false;
 }
 
 bool ChildProcess::HasEnded() {

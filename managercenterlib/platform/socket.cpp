@@ -10,7 +10,6 @@
 #include <sys/types.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cerrno>
@@ -84,17 +83,11 @@ int TcpConnectWithin(uint32_t address, uint16_t port, int timeoutMs) {
   const sockaddr_in sa = MakeAddress(address, port);
   bool connected = ::connect(s, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) == 0;
   if (!connected && (errno == EINPROGRESS || errno == EINTR)) {
-    pollfd pfd{s, POLLOUT, 0};
+    // The handshake goes on by itself; the socket becomes writable when it ended.
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    int rc;
-    for (;;) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-      rc = ::poll(&pfd, 1, static_cast<int>(std::max<int64_t>(left.count(), 0)));
-      if (rc >= 0 || errno != EINTR) break;
-    }
     int error = 0;
     socklen_t len = sizeof error;
-    connected = rc > 0 && ::getsockopt(s, SOL_SOCKET, SO_ERROR, &error, &len) == 0 && error == 0;
+    connected = WaitWritableUntil(s, end) && ::getsockopt(s, SOL_SOCKET, SO_ERROR, &error, &len) == 0 && error == 0;
   }
   // Sends bound their own waits; the socket blocks again for the plain receives.
   const int flags = ::fcntl(s, F_GETFL);

@@ -17,10 +17,10 @@ namespace {
 constexpr int kSendBufferBytes = 256;
 constexpr int kReceiveBufferBytes = 32768;
 
-int BoundUdpSocket(uint32_t address) {
+int BoundUdpSocket(uint32_t address, uint16_t port) {
   const int s = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);
   if (s < 0) return kNoSocket;
-  const sockaddr_in local = MakeAddress(address, 0);
+  const sockaddr_in local = MakeAddress(address, port);
   if (::bind(s, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
     ::close(s);
     return kNoSocket;
@@ -41,7 +41,7 @@ bool WaitFor(int socket, short events, int timeoutMs) {
 }  // namespace
 
 int UdpOpen() {
-  const int s = BoundUdpSocket(INADDR_ANY);
+  const int s = BoundUdpSocket(INADDR_ANY, 0);
   if (s == kNoSocket) return kNoSocket;
   const int send = kSendBufferBytes;
   const int receive = kReceiveBufferBytes;
@@ -53,8 +53,8 @@ int UdpOpen() {
   return s;
 }
 
-int UdpBindLoopback(uint16_t* port) {
-  const int s = BoundUdpSocket(INADDR_LOOPBACK);
+int UdpBind(uint32_t address, uint16_t* port) {
+  const int s = BoundUdpSocket(address, port ? *port : 0);
   if (s == kNoSocket) return kNoSocket;
   const uint16_t bound = LocalPort(s);
   if (bound == 0) {

@@ -12,9 +12,11 @@ namespace platform {
 // kNoSocket when the socket, the bind or either buffer size fails.
 int UdpOpen();
 
-// A UDP socket bound to 127.0.0.1 with an ephemeral port, which is written to *port.
-// kNoSocket on failure.
-int UdpBindLoopback(uint16_t* port);
+// A UDP socket bound to (address, *port); a *port of 0 asks for an ephemeral port, and
+// the port bound is written back. kNoSocket on failure.
+int UdpBind(uint32_t address, uint16_t* port);
+// The same on 127.0.0.1.
+inline int UdpBindLoopback(uint16_t* port) { return UdpBind(0x7F000001u, port); }
 
 // Sends len bytes as one datagram to (address, port), waiting at most timeoutMs for
 // room in the send buffer. Never raises SIGPIPE. The count sent, or -1.

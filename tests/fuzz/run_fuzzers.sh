@@ -22,6 +22,7 @@ targets=(
   "fuzz_mp3_source 1 16384"
   "fuzz_wav_source 1 16384"
   "fuzz_ima_adpcm 1 1267"
+  "fuzz_fec_decoder 1 4096"
 )
 
 seeds="$here/corpus"

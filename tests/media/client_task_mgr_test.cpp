@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -20,10 +22,10 @@
 #include "managers/task_record.h"
 #include "media/client_fec.h"
 #include "media/media_socket.h"
-#include "media/play_session.h"
 #include "net/command_request.h"
 #include "platform/fake_audio_devices.h"
 #include "support/media_sinks.h"
+#include "support/fake_player.h"
 #include "support/process_probe.h"
 
 namespace {
@@ -49,6 +51,12 @@ struct ClientLog {
   static void VQ_CALLBACK MediaIndex(int index) {
     std::lock_guard<std::mutex> hold(mutex);
     indexes.push_back(index);
+    indexed.notify_all();
+  }
+  // True once the media index callback was called, false when `timeoutMs` passed first.
+  static bool WaitForIndex(int timeoutMs) {
+    std::unique_lock<std::mutex> hold(mutex);
+    return indexed.wait_for(hold, std::chrono::milliseconds(timeoutMs), [] { return !indexes.empty(); });
   }
   static void Reset() {
     std::lock_guard<std::mutex> hold(mutex);
@@ -67,6 +75,7 @@ struct ClientLog {
   }
 
   static inline std::mutex mutex;
+  static inline std::condition_variable indexed;
   static inline std::vector<int> states;
   static inline std::vector<std::pair<int, int>> seeks;
   static inline std::vector<std::vector<int16_t>> audio;
@@ -332,6 +341,12 @@ class Mp3Task {
   QWLTask task_;
 };
 
+// A port that nothing listens on any more.
+uint16_t ClosedPort() {
+  TcpSink gone;
+  return gone.Port();
+}
+
 std::string UploadUnit(const Bytes& frame) {
   return std::string(12, '\0') + std::string(frame.begin(), frame.end());
 }
@@ -450,6 +465,15 @@ TEST_F(ClientTaskMgrMicThreadsTest, CaptureStreamsTheMicrophonesBlocksOverUdp) {
   EXPECT_TRUE(mgr_.WaitForSessionsToEnd(5000));
 }
 
+TEST_F(ClientTaskMgrMicThreadsTest, LiveFramesThatDidNotGoAreNotReported) {
+  testing::internal::CaptureStdout();
+  PushCapture(ClosedPort(), "SocketMode=\"TCP\" ");
+  EXPECT_TRUE(devices_.log->WaitDrained(std::chrono::seconds(5)));
+  PushCapture(0);
+  std::fflush(stdout);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
 TEST_F(ClientTaskMgrMicThreadsTest, ALiveTaskUsesTheLiveStreamAndLeavesTheFileStreamEmpty) {
   UdpSink sink;
   ASSERT_NE(sink.Port(), 0);
@@ -531,6 +555,18 @@ TEST_F(ClientTaskMgrThreadsTest, TheFileControlsReachTheRunningFileSession) {
   EXPECT_EQ(mgr_.PlayClientMediaFile(longPath.c_str()), -1);
   EXPECT_EQ(mgr_.PlayClientMediaFileID(0), 0);
   ASSERT_TRUE(sink.WaitForDatagrams(1));
+}
+
+TEST_F(ClientTaskMgrThreadsTest, AFileFrameThatDidNotAllGoIsReportedOnTheStandardOutput) {
+  mgr_.SetClientTask(&mp3_.Task());
+  testing::internal::CaptureStdout();
+  PushClientTask(ClosedPort(), "TCP");  // the connect fails; the session runs regardless
+  EXPECT_TRUE(ClientLog::WaitForIndex(5000));  // the end of the file: every frame was tried
+  PushClientTask(0);
+  std::fflush(stdout);
+  std::string expected;
+  for (int i = 0; i < kMp3Frames; ++i) expected += "(417, -1) ";
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), expected);
 }
 
 // --- sizes on the stream sockets ---
@@ -662,11 +698,7 @@ TEST_F(ClientFecThreadsTest, ADeliveredUnitSendsOnlyTheBytesItsLengthNamesInside
 
 class ClientTaskMgrPlayerThreadsTest : public ClientTaskMgrTest {
  protected:
-  void SetUp() override {
-    ClientTaskMgrTest::SetUp();
-    VQPlayerLauncher::SetPlayerDirectoryForTest(MC_FAKE_PLAYER_DIR);
-  }
-  void TearDown() override { VQPlayerLauncher::SetPlayerDirectoryForTest(""); }
+  FakePlayerInUse player_;
 };
 
 TEST_F(ClientTaskMgrPlayerThreadsTest, ABroadcastStartsThePlayerForItsTargetAndAStopEndsIt) {
@@ -674,7 +706,7 @@ TEST_F(ClientTaskMgrPlayerThreadsTest, ABroadcastStartsThePlayerForItsTargetAndA
   EXPECT_EQ(ClientLog::States(), std::vector<int>{2});
   const std::vector<int> players = process_probe::ChildrenNamed("SoundPlayer.exe");
   ASSERT_EQ(players.size(), 1u);
-  EXPECT_EQ(process_probe::RecordedArguments(MC_FAKE_PLAYER_DIR, players[0]),
+  EXPECT_EQ(RecordedPlayerArguments(players[0]),
             (std::vector<std::string>{"player", "127.0.0.1", "9000", "1", "0", "16000"}));
   Push("BROADCAST", R"(<BROADCAST Server="0" />)");
   EXPECT_EQ(ClientLog::States(), (std::vector<int>{2, 3}));

@@ -1,5 +1,6 @@
 // Stands in for the player program in the tests: it writes its arguments, one a line,
-// to "argv.<pid>" in its own directory, then waits until it is killed.
+// to "argv.<pid>" in its own directory, then waits until it is killed. Should a failed test
+// leave it running, it ends by itself after three minutes.
 #include <limits.h>
 #include <signal.h>
 #include <unistd.h>
@@ -24,5 +25,6 @@ int main(int argc, char** argv) {
   }
   if (std::rename((name + ".part").c_str(), name.c_str()) != 0) return 1;
 
+  alarm(180);
   for (;;) pause();
 }

@@ -92,6 +92,11 @@ struct Params {
 
 const Params kInUse{1120, 20, 15, 40, 4};
 
+std::string NameOf(const Params& p) {
+  return "P" + std::to_string(p.P) + "m" + std::to_string(p.m) + "k" + std::to_string(p.k) + "w" + std::to_string(p.w) +
+         "g" + std::to_string(p.g);
+}
+
 void Record(const uint8_t* buffer, int size, int count, void* context) {
   static_cast<std::vector<Bytes>*>(context)->emplace_back(buffer, buffer + size * count);
 }
@@ -192,27 +197,6 @@ TEST(FecEncoderTest, HeaderCarriesKWGThenTheSequenceNumberThenM) {
   EXPECT_EQ(WordAt(packet, 4), 0u);
   EXPECT_EQ(WordAt(packet, 8), 20u);
   EXPECT_EQ(Payload(packet), Bytes(1120, 7));
-}
-
-TEST(FecEncoderTest, SetParamsChecksLikeCreateAndThenSendsWithTheNewParameters) {
-  Sender sender({16, 2, 2, 2, 4});
-  const char* error = nullptr;
-  EXPECT_EQ(FecEncoderSetParams(sender.encoder, &error, 1000, 3, 4, 4, 4, 0), -1);
-  EXPECT_STREQ(error, kField);
-  EXPECT_EQ(FecEncoderSetParams(sender.encoder, &error, 64, 3, 2, 600, 4, 0), -1);
-  EXPECT_STREQ(error, kW);
-
-  // Larger packets and more rows than the encoder was made with.
-  ASSERT_EQ(FecEncoderSetParams(sender.encoder, &error, 64, 3, 4, 4, 8, 0), 0);
-  EXPECT_EQ(error, nullptr);
-  std::mt19937 random(5);
-  for (int i = 0; i < 3; ++i) sender.Encode(RandomBytes(random, 64));
-  ASSERT_EQ(sender.sent.size(), 7u);
-  for (const Bytes& packet : sender.sent) {
-    EXPECT_EQ(packet.size(), 76u);
-    EXPECT_EQ(WordAt(packet, 0), Word0(4, 4, 8));
-    EXPECT_EQ(WordAt(packet, 8), 3u);
-  }
 }
 
 // ---- The code itself.
@@ -317,6 +301,35 @@ Bytes OracleRepair(const std::vector<Bytes>& sources, uint32_t firstSeq, int row
   return packet;
 }
 
+TEST(FecEncoderTest, SetParamsChecksLikeCreateAndThenSendsWithTheNewParameters) {
+  Sender sender({16, 2, 2, 2, 4});
+  std::mt19937 random(5);
+  sender.Encode(RandomBytes(random, 16));
+  const char* error = nullptr;
+  EXPECT_EQ(FecEncoderSetParams(sender.encoder, &error, 1000, 3, 4, 4, 4, 0), -1);
+  EXPECT_STREQ(error, kField);
+  EXPECT_EQ(FecEncoderSetParams(sender.encoder, &error, 64, 3, 2, 600, 4, 0), -1);
+  EXPECT_STREQ(error, kW);
+
+  // Larger packets and more rows than the encoder was made with: the rows start again.
+  const Params changed{64, 3, 4, 4, 8};
+  ASSERT_EQ(FecEncoderSetParams(sender.encoder, &error, changed.P, changed.m, changed.k, changed.w, changed.g, 0), 0);
+  EXPECT_EQ(error, nullptr);
+  const std::vector<Bytes> sources = {RandomBytes(random, 64), RandomBytes(random, 64)};
+  for (const Bytes& source : sources) sender.Encode(source);
+  ASSERT_EQ(sender.sent.size(), 7u);  // seq 0 before the change, 1 and 2, then 4 repairs
+  for (size_t seq = 1; seq < sender.sent.size(); ++seq) {
+    const Bytes& packet = sender.sent[seq];
+    EXPECT_EQ(packet.size(), 76u);
+    EXPECT_EQ(WordAt(packet, 0), Word0(4, 4, 8));
+    EXPECT_EQ(WordAt(packet, 4), seq);
+    EXPECT_EQ(WordAt(packet, 8), 3u);
+    if (seq >= 3) {
+      EXPECT_EQ(Payload(packet), OracleRepair(sources, 1, FecRepairRow(seq - 3, 4, 4), changed)) << seq;
+    }
+  }
+}
+
 class FecEncoderGroupTest : public testing::TestWithParam<Params> {};
 
 TEST_P(FecEncoderGroupTest, SourcesGoOutAtOnceAndTheRepairsFollowTheMth) {
@@ -342,7 +355,8 @@ TEST_P(FecEncoderGroupTest, SourcesGoOutAtOnceAndTheRepairsFollowTheMth) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Parameters, FecEncoderGroupTest,
-                         testing::Values(Params{1120, 20, 15, 40, 4}, Params{96, 10, 10, 4, 8}, Params{60, 7, 7, 3, 5}));
+                         testing::Values(Params{1120, 20, 15, 40, 4}, Params{96, 10, 10, 4, 8}, Params{60, 7, 7, 3, 5}),
+                         [](const testing::TestParamInfo<Params>& info) { return NameOf(info.param); });
 
 // ---- Decoding.
 
@@ -451,7 +465,44 @@ TEST_P(FecRecoveryTest, RebuildsEveryLossPatternWhoseSystemHasFullRank) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Parameters, FecRecoveryTest,
-                         testing::Values(TrialSet{{64, 20, 15, 40, 4}, 1, 20}, TrialSet{{32, 10, 10, 4, 8}, 2, 20}));
+                         testing::Values(TrialSet{{64, 20, 15, 40, 4}, 1, 20}, TrialSet{{32, 10, 10, 4, 8}, 2, 20}),
+                         [](const testing::TestParamInfo<TrialSet>& info) { return NameOf(info.param.params); });
+
+// Each group is decoded on its own: what a group leaves in the repair rows does not reach
+// the next. The second group's repairs are the oracle's sums over that group alone.
+TEST(FecDecoderTest, ConsecutiveGroupsAreRebuiltEachFromItsOwnRepairs) {
+  const Params p{32, 4, 3, 40, 4};
+  const int group = p.m + p.k;
+  Sender sender(p);
+  std::mt19937 random(6);
+  std::vector<Bytes> first, second;
+  for (int i = 0; i < p.m; ++i) {
+    first.push_back(RandomBytes(random, p.P));
+    sender.Encode(first.back());
+  }
+  std::vector<Bytes> packets = sender.sent;
+  for (int i = 0; i < p.m; ++i) {
+    second.push_back(RandomBytes(random, p.P));
+    packets.push_back(Header(Word0(p.k, p.w, p.g), group + i, p.m, 0));
+    packets.back().insert(packets.back().end(), second.back().begin(), second.back().end());
+  }
+  for (int e = 0; e < p.k; ++e) {
+    packets.push_back(Header(Word0(p.k, p.w, p.g), group + p.m + e, p.m, 0));
+    const Bytes repair = OracleRepair(second, group, FecRepairRow(e, p.k, p.w), p);
+    packets.back().insert(packets.back().end(), repair.begin(), repair.end());
+  }
+  packets.push_back(Header(Word0(p.k, p.w, p.g), 2 * group, p.m, p.P));
+
+  Receiver receiver;
+  for (size_t seq = 0; seq < packets.size(); ++seq)
+    if (seq != 1 && seq != group + 2) {
+      ASSERT_EQ(receiver.Input(packets[seq]), p.P + kFecHeaderBytes);
+    }
+  EXPECT_EQ(receiver.Counts().rebuilt, 2);
+  EXPECT_EQ(receiver.Counts().lost, 0);
+  EXPECT_EQ(receiver.delivered[1 * p.P], first[1]);
+  EXPECT_EQ(receiver.delivered[(p.m + 2) * p.P], second[2]);
+}
 
 TEST(FecDecoderTest, ALateSourceMissedInTheCurrentGroupIsStillDelivered) {
   Sender sender({16, 4, 2, 4, 4});

@@ -354,11 +354,11 @@ class SessionThreads : public OnTheFakeClock {
   }
   static void Move(int64_t ms) { AdvanceUs(ms * 1000); }
   static int Reads() { return g_otherReads.load(); }
-  // True once the session thread read the clock three times after `reads`: a turn that
-  // found no frame due and waits again.
+  // True once the session thread read the clock twice after `reads`: a turn that found
+  // no frame due and waits again (a frame due reads it a third time before it is sent).
   static bool WaitQuiet(int reads) {
     std::unique_lock<std::mutex> hold(g_readMutex);
-    return g_read.wait_for(hold, 10s, [reads] { return g_otherReads.load() >= reads + 3; });
+    return g_read.wait_for(hold, 10s, [reads] { return g_otherReads.load() >= reads + 2; });
   }
   // Moves the clock and returns once the thread has looked at it without sending.
   void MoveQuietly(int64_t ms) {
@@ -396,14 +396,33 @@ TEST_F(SessionThreads, Mp3FramesReachTheOwnerEight26MillisecondsApartAndThen27) 
   EXPECT_FALSE(frames[3].live);
 }
 
-TEST_F(SessionThreads, StopEndsTheThreadWithoutWaitingOutTheFrame) {
-  ASSERT_NE(StartFrames(5), nullptr);
-  ASSERT_TRUE(owner_.WaitForFrames(1));
-  WaitQuietAfterLastFrame();
-  running_.back()->Stop();
-  running_.clear();
-  EXPECT_TRUE(tracker_.WaitUntilIdle(10000)) << "the clock never reaches the next frame";
-  EXPECT_EQ(owner_.Frames().size(), 1u);
+TEST_F(SessionThreads, StopEndsTheThreadAtOnceWhereverItWaits) {
+  enum Where { kBetweenFrames, kPaused, kAtTheEnd };
+  for (Where where : {kBetweenFrames, kPaused, kAtTheEnd}) {
+    SCOPED_TRACE(where);
+    FakeOwner owner;
+    VQSessionTracker tracker;
+    const std::string path = dir_.File("stop" + std::to_string(where) + ".mp3");
+    audio_test::WriteFile(path, Mp3Frames(where == kAtTheEnd ? 1 : 5));
+    QWLTask task = FileTask(&rows_, {path});
+    auto session = std::make_unique<YVFileSession>(&owner, &tracker);
+    ASSERT_EQ(session->Start(&task), 0);
+    ASSERT_TRUE(session->StartThread());
+    VQSession* running = session.release();
+    ASSERT_TRUE(owner.WaitForFrames(1));
+    if (where == kPaused) running->Pause();
+    if (where == kAtTheEnd) {
+      Move(30);
+      ASSERT_TRUE(owner.WaitForIndexes(1));
+    }
+    // Time for the thread to settle into its wait; the clock never reaches another
+    // frame, and a paused or ended session waits without a deadline: only the stop
+    // can end it.
+    std::this_thread::sleep_for(20ms);
+    running->Stop();
+    EXPECT_TRUE(tracker.WaitUntilIdle(10000));
+    EXPECT_EQ(owner.Frames().size(), 1u);
+  }
 }
 
 TEST_F(SessionThreads, ResumeAfterAPauseStartsTheScheduleAgainWithoutABurst) {

@@ -1,6 +1,7 @@
 #include "platform/process.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -77,6 +78,25 @@ TEST(ChildProcessThreads, AChildThatEndedByItselfIsReaped) {
   const int pid = child.Id();
   EXPECT_TRUE(WaitUntil([&] { return child.HasEnded(); }));
   EXPECT_TRUE(IsGone(pid));
+}
+
+// A host that ignores SIGCHLD has its children reaped by the system: such a child counts
+// as ended once it is gone, and ending it kills nothing else.
+TEST(ChildProcessThreads, AChildReapedByTheSystemCountsAsEnded) {
+  struct sigaction ignore = {};
+  struct sigaction before = {};
+  ignore.sa_handler = SIG_IGN;
+  ASSERT_EQ(::sigaction(SIGCHLD, &ignore, &before), 0);
+  ChildProcess ended = ChildProcess::Start("/bin/true", {"true"});
+  ChildProcess gone = ChildProcess::Start("/bin/true", {"true"});
+  ASSERT_TRUE(ended.Started());
+  ASSERT_TRUE(gone.Started());
+  const int pid = gone.Id();
+  EXPECT_TRUE(WaitUntil([&] { return ended.HasEnded(); }));
+  EXPECT_TRUE(WaitUntil([&] { return IsGone(pid); }));
+  EXPECT_TRUE(gone.End(1000));
+  EXPECT_FALSE(gone.Started());
+  ::sigaction(SIGCHLD, &before, nullptr);
 }
 
 TEST(ChildProcessThreads, AChildLetGoRunsOnAndIsReapedOnceItEnds) {

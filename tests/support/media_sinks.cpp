@@ -12,8 +12,11 @@ constexpr size_t kLargestDatagram = 65536;
 
 }  // namespace
 
-UdpSink::UdpSink() {
-  socket_ = platform::UdpBindLoopback(&port_);
+UdpSink::UdpSink() : UdpSink(kLoopback, 0) {}
+
+UdpSink::UdpSink(uint32_t address, uint16_t port) : port_(port) {
+  socket_ = platform::UdpBind(address, &port_);
+  if (socket_ == platform::kNoSocket) port_ = 0;
   if (socket_ != platform::kNoSocket) thread_ = std::thread([this] { Collect(); });
 }
 
@@ -111,4 +114,20 @@ std::string TcpSink::Bytes() const {
 int TcpSink::Connections() const {
   std::lock_guard<std::mutex> hold(lock_);
   return connections_;
+}
+
+BareTcpListener::BareTcpListener() {
+  listener_ = platform::TcpListenLoopback(&port_);
+  if (listener_ == platform::kNoSocket) port_ = 0;
+}
+
+BareTcpListener::~BareTcpListener() {
+  for (int connection : accepted_) platform::CloseSocket(connection);
+  platform::CloseSocket(listener_);
+}
+
+int BareTcpListener::Accept() {
+  const int connection = platform::AcceptConnection(listener_, 5000);
+  if (connection != platform::kNoSocket) accepted_.push_back(connection);
+  return connection;
 }

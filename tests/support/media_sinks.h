@@ -15,7 +15,10 @@
 
 class UdpSink {
  public:
-  UdpSink();  // a test checks Port() != 0 before use
+  // On 127.0.0.1 with an ephemeral port, or on (address, port) given in host byte order;
+  // a test checks Port() != 0 before use.
+  UdpSink();
+  UdpSink(uint32_t address, uint16_t port);
   ~UdpSink();
   UdpSink(const UdpSink&) = delete;
   UdpSink& operator=(const UdpSink&) = delete;
@@ -69,4 +72,23 @@ class TcpSink {
   std::string bytes_;
   int connections_ = 0;
   std::thread thread_;
+};
+
+// A TCP listener on 127.0.0.1 that reads nothing by itself: connections wait in its
+// queue (a server that stops reading) until a test accepts one to read or write it.
+class BareTcpListener {
+ public:
+  BareTcpListener();  // a test checks Port() != 0 before use
+  ~BareTcpListener();  // closes the listener and every accepted connection
+  BareTcpListener(const BareTcpListener&) = delete;
+  BareTcpListener& operator=(const BareTcpListener&) = delete;
+
+  uint16_t Port() const { return port_; }
+  // The next queued connection (waiting up to 5 s), or -1.
+  int Accept();
+
+ private:
+  int listener_ = -1;
+  uint16_t port_ = 0;
+  std::vector<int> accepted_;
 };
