@@ -19,9 +19,9 @@
 #include "center/centre_test_util.h"
 #include "managercenter.h"
 #include "media/media_socket.h"
-#include "media/play_session.h"
 #include "peer/qwl_wire.h"
 #include "peer/test_peer.h"
+#include "support/fake_player.h"
 #include "support/ima_adpcm_wav.h"
 #include "support/media_sinks.h"
 #include "support/process_probe.h"
@@ -259,14 +259,14 @@ TEST_F(CentreClientMediaThreads, ACapturePushStreamsTheMicrophoneAsAdpcmBlocks) 
 }
 
 TEST_F(CentreClientMediaThreads, ABroadcastStartsThePlayerWithItsArgumentsAndASecondEndsTheFirst) {
-  VQPlayerLauncher::SetPlayerDirectoryForTest(MC_FAKE_PLAYER_DIR);
+  FakePlayerInUse fake;
   const std::string player = "SoundPlayer.exe";
 
   Push(StreamPush("BROADCAST", 9000, " Samplerate=\"32000\""));
   ASSERT_EQ(States(1), std::vector<std::string>{"2"});
   std::vector<int> first;
   ASSERT_TRUE(WaitFor([&] { return (first = process_probe::ChildrenNamed(player)).size() == 1; }));
-  EXPECT_EQ(process_probe::RecordedArguments(MC_FAKE_PLAYER_DIR, first[0]),
+  EXPECT_EQ(RecordedPlayerArguments(first[0]),
             (std::vector<std::string>{"player", "127.0.0.1", "9000", "1", "0", "32000"}));
 
   Push(StreamPush("BROADCAST", 9002, " Samplerate=\"16000\""));
@@ -275,17 +275,16 @@ TEST_F(CentreClientMediaThreads, ABroadcastStartsThePlayerWithItsArgumentsAndASe
   std::vector<int> second;
   ASSERT_TRUE(WaitFor([&] { return (second = process_probe::ChildrenNamed(player)).size() == 1; }));
   EXPECT_NE(second[0], first[0]);
-  EXPECT_EQ(process_probe::RecordedArguments(MC_FAKE_PLAYER_DIR, second[0]),
+  EXPECT_EQ(RecordedPlayerArguments(second[0]),
             (std::vector<std::string>{"player", "127.0.0.1", "9002", "1", "0", "16000"}));
 
   Push(StreamPush("BROADCAST", 0));
   EXPECT_EQ(States(3), (std::vector<std::string>{"2", "2", "3"}));
   EXPECT_TRUE(WaitFor([&] { return process_probe::IsGone(second[0]); }));
-  VQPlayerLauncher::SetPlayerDirectoryForTest("");
 }
 
 TEST_F(CentreClientMediaThreads, TheStateCallbackSeesStartStopPlayerStartPlayerStopInOrder) {
-  VQPlayerLauncher::SetPlayerDirectoryForTest(MC_FAKE_PLAYER_DIR);
+  FakePlayerInUse fake;
   const Mp3File mp3(dir_, 5);
   FileTask task(mp3.path);
   UdpSink sink;
@@ -294,7 +293,6 @@ TEST_F(CentreClientMediaThreads, TheStateCallbackSeesStartStopPlayerStartPlayerS
   Push(StreamPush("BROADCAST", 9000, " Samplerate=\"32000\""));
   Push(StreamPush("BROADCAST", 0));
   EXPECT_EQ(States(4), (std::vector<std::string>{"0", "1", "2", "3"}));
-  VQPlayerLauncher::SetPlayerDirectoryForTest("");
 }
 
 TEST_F(CentreClientMediaThreads, TheCentreGoesWhileAStreamRunsAndNoSessionThreadOutlivesIt) {
