@@ -10,6 +10,7 @@
 #include <cstring>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -187,6 +188,24 @@ TEST_F(CentreClientMediaThreads, AFileTaskStreamsEachFrameAsOneDatagramBehindTwe
   Push(StreamPush("ClientTask", 0));
   EXPECT_EQ(States(2), (std::vector<std::string>{"0", "1"}));
   EXPECT_EQ(PlayClientMedia(h_), -1);
+}
+
+TEST_F(CentreClientMediaThreads, TheHostMayFreeItsFileRowsOnceItHandedTheTaskOver) {
+  const Mp3File mp3(dir_, 4);
+  auto rows = std::make_unique<QWLFile[]>(1);
+  std::snprintf(rows[0].path, sizeof rows[0].path, "%s", mp3.path.c_str());
+  QWLTask task = {};
+  task.type = 26;
+  task.files = rows.get();
+  task.file_count = 1;
+  ASSERT_EQ(updateData(h_, VQ_DATA_CLIENT_TASK, &task), 0);
+  rows.reset();
+  task.files = nullptr;
+
+  UdpSink sink;
+  Push(StreamPush("ClientTask", sink.Port()));
+  ASSERT_TRUE(sink.WaitForDatagrams(mp3.frames.size()));
+  EXPECT_EQ(sink.Datagrams().back(), WithUploadHeader(mp3.frames.back()));
 }
 
 TEST_F(CentreClientMediaThreads, OverTcpTheStreamIsTheFilesBytesFromTheFirstFrameToTheLastWholeOne) {
