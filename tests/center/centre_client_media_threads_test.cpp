@@ -35,6 +35,7 @@ using centretest::WaitFor;
 
 constexpr uint32_t k128kFrame = 0xFFFB90C4;  // 417 bytes, 26,122 us
 constexpr uint32_t k320kFrame = 0xFFFBE2C4;  // with padding: 1,045 bytes
+constexpr int kBusy = 2;  // a request refused while another waits for its reply
 
 // What the host's callbacks saw, in order.
 EventLog& StateLog() {
@@ -110,8 +111,14 @@ class OnlineCentre {
   OnlineCentre(const OnlineCentre&) = delete;
   OnlineCentre& operator=(const OnlineCentre&) = delete;
 
-  // Runs it (its callbacks registered first) and waits until it is online.
-  bool Run() { return h && runSystem(h) == 0 && WaitFor([&] { return getSystemStauts(h) == 2; }); }
+  // Runs it (its callbacks registered first) and waits until it is online and its first
+  // heartbeat has been answered, so that no request of a test finds it busy (the next
+  // heartbeat comes 20 s later).
+  bool Run() {
+    return h && runSystem(h) == 0 && WaitFor([&] { return getSystemStauts(h) == 2; }) &&
+           peer.WaitForMethod("ONLINE", 5000) &&
+           WaitFor([&] { return getDataList(h, VQ_DATA_MEDIA_DIR) != kBusy; });
+  }
   bool Push(const std::string& text) { return peer.Send(0, text); }
 
   qwlpeer::TestPeer peer;

@@ -70,12 +70,12 @@ std::vector<ExportCase> ClientMediaExports() {
 }
 
 TEST(CentreClientExportsThreads, NullAndStaleHandlesGiveMinusOne) {
-  // A centre that ran and is gone: its handle is no longer registered.
+  // A centre that ran and is gone: its connect fails, it stops by itself and its handle
+  // is no longer registered.
   VQCenterHandle stale = initNetSystem();
   ASSERT_NE(stale, nullptr);
   setServerIpAndPort(stale, "127.0.0.1", centretest::ClosedPort());
   ASSERT_EQ(runSystem(stale), 0);
-  ASSERT_EQ(stopRunSystem(stale), 0);
   ASSERT_TRUE(centretest::WaitUntilGone(stale));
   static int notACentre = 0;
 
