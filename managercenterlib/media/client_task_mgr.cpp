@@ -59,6 +59,11 @@ void EndSession(VQSession*& slot) {
   slot = nullptr;
 }
 
+// The stream's TCP socket when the push asked for TCP, its UDP socket otherwise.
+VQUdpSocket* Chosen(bool tcp, VQTcpSocket& tcpSocket, VQUdpSocket& udpSocket) {
+  return tcp ? &tcpSocket : &udpSocket;
+}
+
 void CloseSlot(SocketSlot& slot) {
   if (VQUdpSocket* socket = slot.exchange(nullptr)) socket->Close();
 }
@@ -323,13 +328,14 @@ int VQClientTaskMgr::State::HandleClientTask(const VQReceived& push) {
     start = clientTarget.port >= 1;
     if (start && clientTask.type == kLiveTaskType && clientTask.elm == 0) {
       fileSocket = nullptr;
-      VQUdpSocket* live = tcp ? static_cast<VQUdpSocket*>(&liveTcp) : &liveUdp;
+      // The socket of a live session that this one replaces goes with it.
+      VQUdpSocket* live = Chosen(tcp, liveTcp, liveUdp);
       VQUdpSocket* before = liveSocket.exchange(live);
       if (before && before != live) before->Close();
       liveFlag = true;
       StartSession(clientTarget.port, liveSession, liveAddress, clientTask, liveSocket);
     } else if (start) {
-      fileSocket = tcp ? static_cast<VQUdpSocket*>(&fileTcp) : &fileUdp;
+      fileSocket = Chosen(tcp, fileTcp, fileUdp);
       StartSession(clientTarget.port, fileSession, fileAddress, clientTask, fileSocket);
     }
   }
@@ -344,7 +350,7 @@ int VQClientTaskMgr::State::HandleCapture(const VQReceived& push) {
   {
     VQAutoLock hold(&lock);
     ReadStreamTarget(element, clientTarget);
-    liveSocket = WantsTcp(element) ? static_cast<VQUdpSocket*>(&liveTcp) : &liveUdp;
+    liveSocket = Chosen(WantsTcp(element), liveTcp, liveUdp);
     RefreshServerHost();
     start = clientTarget.port >= 1;
     if (start) {

@@ -53,6 +53,10 @@ class VQSession : public VQMediaFrameSink {
   bool StartThread();
   // Asks the thread to end; it ends at once, without waiting out a frame's time.
   void Stop();
+  // Between frames the thread waits for the next frame's due time on the library's
+  // millisecond clock; every control, Pause, Resume and Stop wakes it at once. Paused,
+  // or at the end of a file, it waits without a deadline; with nothing ready it waits
+  // for the source's OnFrameReady.
 
   // The host's controls.
   int Resume();
@@ -107,7 +111,8 @@ class VQSession : public VQMediaFrameSink {
 };
 
 // The session that the client task manager creates: at the end of a file it tells the
-// host (media index 0) and stays on that file until the host opens another.
+// host once (media index 0) and stays on that file, sending nothing, until the host acts
+// (a control, a pause or a stop).
 class YVFileSession : public VQSession {
  public:
   using VQSession::VQSession;

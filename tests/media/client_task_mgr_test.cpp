@@ -301,8 +301,8 @@ constexpr uint32_t kMp3Header = 0xFFFB90C4;  // MPEG-1 layer III, 128 kbit/s, 44
 constexpr int kMp3FrameBytes = 417;
 constexpr int kMp3Frames = 6;
 
-// An MP3 file of a few frames between an ID3v2 tag and a trailing tag, with a task of
-// type 26 that plays it.
+// An MP3 file of a few frames behind an ID3v2 tag, cut short inside one more frame, with
+// a task of type 26 that plays it.
 class Mp3Task {
  public:
   Mp3Task() {
@@ -312,7 +312,7 @@ class Mp3Task {
       frames_.push_back(audio_test::Frame(kMp3Header, kMp3FrameBytes, i));
       audio_test::Append(file_, frames_.back());
     }
-    audio_test::Append(file_, audio_test::Id3v1Tag());
+    audio_test::Append(file_, audio_test::Slice(audio_test::Frame(kMp3Header, kMp3FrameBytes, 99), 0, 200));
     path_ = dir_.File("a.mp3");
     audio_test::WriteFile(path_, file_);
     tasks::InitTask(task_);
@@ -371,11 +371,16 @@ TEST_F(ClientTaskMgrThreadsTest, AnMp3TaskStreamsEveryFrameBehindTheUploadHeader
     mgr_.SetClientTask(&mp3_.Task());
     PushClientTask(sink.Port(), mode);
     EXPECT_EQ(ClientLog::States(), std::vector<int>{0});
-    ASSERT_TRUE(sink.WaitForDatagrams(kMp3Frames));
+    ASSERT_TRUE(ClientLog::WaitForIndex(5000));  // the end of the file: every frame went
+    EXPECT_EQ(mgr_.SendMedia("end", 3), 0);     // marks the end of the stream
+    ASSERT_TRUE(sink.WaitForDatagrams(kMp3Frames + 1));
     const std::vector<std::string> got = sink.Datagrams();
+    ASSERT_EQ(got.size(), static_cast<size_t>(kMp3Frames + 1));
     for (int i = 0; i < kMp3Frames; ++i) EXPECT_EQ(got[i], UploadUnit(mp3_.Frames()[i])) << "frame " << i;
+    EXPECT_EQ(got.back(), std::string(12, '\0') + "end");
     PushClientTask(0);
     EXPECT_EQ(ClientLog::States(), (std::vector<int>{0, 1}));
+    ASSERT_TRUE(mgr_.WaitForSessionsToEnd(5000));  // nothing of this round reaches the next
   }
 }
 
@@ -385,9 +390,11 @@ TEST_F(ClientTaskMgrThreadsTest, AnMp3TaskOverTcpSendsTheFramesBytesAsTheyAre) {
   mgr_.SetClientTask(&mp3_.Task());
   PushClientTask(sink.Port(), "TCP");
   EXPECT_EQ(ClientLog::States(), std::vector<int>{0});
-  const std::string expected = mp3_.FrameBytes();
+  ASSERT_TRUE(ClientLog::WaitForIndex(5000));  // the end of the file: every frame went
+  EXPECT_EQ(mgr_.SendMedia("end", 3), 0);     // marks the end of the stream
+  const std::string expected = mp3_.FrameBytes() + "end";
   ASSERT_TRUE(sink.WaitForBytes(expected.size()));
-  EXPECT_EQ(sink.Bytes().substr(0, expected.size()), expected);
+  EXPECT_EQ(sink.Bytes(), expected);
 }
 
 TEST_F(ClientTaskMgrThreadsTest, AServerHostNameServesTheStreamToo) {
