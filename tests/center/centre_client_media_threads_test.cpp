@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <exception>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -87,6 +88,17 @@ std::string StreamPush(const std::string& command, int port, const std::string& 
   return qwlpeer::BuildPush(
       "SET", {{"Data", command}},
       qwlpeer::XmlBody("<" + command + " Server=\"" + std::to_string(port) + "\" Format=\"0\"" + extra + " />"));
+}
+
+// A look at /proc: reading the entry of a process that ends meanwhile may throw, which
+// counts as "not yet" for a test that waits.
+template <class Look>
+bool ProcSays(Look look) {
+  try {
+    return look();
+  } catch (const std::exception&) {
+    return false;
+  }
 }
 
 std::string WithUploadHeader(const Bytes& frame) { return std::string(12, '\0') + std::string(frame.begin(), frame.end()); }
@@ -291,22 +303,22 @@ TEST_F(CentreClientMediaThreads, ABroadcastStartsThePlayerWithItsArgumentsAndASe
   Push(StreamPush("BROADCAST", 9000, " Samplerate=\"32000\""));
   ASSERT_EQ(States(1), std::vector<std::string>{"2"});
   std::vector<int> first;
-  ASSERT_TRUE(WaitFor([&] { return (first = process_probe::ChildrenNamed(player)).size() == 1; }));
+  ASSERT_TRUE(WaitFor([&] { return ProcSays([&] { return (first = process_probe::ChildrenNamed(player)).size() == 1; }); }));
   EXPECT_EQ(RecordedPlayerArguments(first[0]),
             (std::vector<std::string>{"player", "127.0.0.1", "9000", "1", "0", "32000"}));
 
   Push(StreamPush("BROADCAST", 9002, " Samplerate=\"16000\""));
   ASSERT_EQ(States(2), (std::vector<std::string>{"2", "2"}));
-  EXPECT_TRUE(WaitFor([&] { return process_probe::IsGone(first[0]); }));
+  EXPECT_TRUE(WaitFor([&] { return ProcSays([&] { return process_probe::IsGone(first[0]); }); }));
   std::vector<int> second;
-  ASSERT_TRUE(WaitFor([&] { return (second = process_probe::ChildrenNamed(player)).size() == 1; }));
+  ASSERT_TRUE(WaitFor([&] { return ProcSays([&] { return (second = process_probe::ChildrenNamed(player)).size() == 1; }); }));
   EXPECT_NE(second[0], first[0]);
   EXPECT_EQ(RecordedPlayerArguments(second[0]),
             (std::vector<std::string>{"player", "127.0.0.1", "9002", "1", "0", "16000"}));
 
   Push(StreamPush("BROADCAST", 0));
   EXPECT_EQ(States(3), (std::vector<std::string>{"2", "2", "3"}));
-  EXPECT_TRUE(WaitFor([&] { return process_probe::IsGone(second[0]); }));
+  EXPECT_TRUE(WaitFor([&] { return ProcSays([&] { return process_probe::IsGone(second[0]); }); }));
 }
 
 TEST_F(CentreClientMediaThreads, TheStateCallbackSeesStartStopPlayerStartPlayerStopInOrder) {
