@@ -780,8 +780,8 @@ typedef enum VQDataType {
   VQ_DATA_PLAY_TASK_PLAY = 18,     /* QWLTask: update plays the paused task */
   VQ_DATA_PLAY_TASK_PAUSE = 19,    /* QWLTask: update pauses the task */
   VQ_DATA_MIC_ALARM = 20,          /* VQMicAlarm: update raises or clears the alarm */
-  VQ_DATA_CLIENT_TASK = 21,        /* QWLTask: not yet served; -1 */
-  VQ_DATA_CLIENT_TASK_END = 22,    /* QWLTask: not yet served; -1 */
+  VQ_DATA_CLIENT_TASK = 21,        /* QWLTask: update sets the client task (see below) */
+  VQ_DATA_CLIENT_TASK_END = 22,    /* QWLTask: update stops its streams, ends the task */
   VQ_DATA_CALL_STRATEGY = 23,      /* YVCallStrategy: list, update, add, delete */
   VQ_DATA_SCHEME = 24              /* VQScheme (kind 0): list, update, add, delete */
 } VQDataType;
@@ -822,9 +822,12 @@ VQ_API int delData(VQCenterHandle h, int type, int id);
 VQ_API int getDataById(VQCenterHandle h, int type, int id);
 
 /* The callback codes of setCallbackHandle and what each function receives. Every
- * callback runs on the centre's run thread; the records it receives belong to the
- * library and are valid only during the call (copy what you keep). A list callback
- * gets (records, count); (null, 0) where the reply held no list. */
+ * callback runs on the centre's run thread, but the media index callback (37): the
+ * thread of the running file stream calls it, and so do the playback functions on the
+ * host's thread. The records a callback receives belong to the library and are valid
+ * only during the call (copy what you keep). A list callback gets (records, count);
+ * (null, 0) where the reply held no list. The client task's callbacks (36 to 39) are
+ * cleared by a null callback. */
 typedef enum VQCallbackCode {
   VQ_CB_TERMINAL_LIST = 0,      /* VQTerminalListCallback */
   VQ_CB_TERMINAL_PUSHED = 1,    /* VQTerminalCallback */
@@ -862,10 +865,10 @@ typedef enum VQCallbackCode {
   VQ_CB_MAPS_ITEM_LIST = 33,    /* YVMapsItemListCallback */
   VQ_CB_MAPS_ITEM_ONE = 34,     /* YVMapsItemCallback */
   VQ_CB_MAPS_ITEM_DELETED = 35, /* VQDeletedItemCallback */
-  VQ_CB_CLIENT_TASK_STATE = 36, /* accepted; nothing calls it yet */
-  VQ_CB_CLIENT_MEDIA_INDEX = 37, /* accepted; nothing calls it yet */
-  VQ_CB_CLIENT_SEEK = 38,       /* accepted; nothing calls it yet */
-  VQ_CB_CLIENT_LIVE_AUDIO = 39, /* accepted; nothing calls it */
+  VQ_CB_CLIENT_TASK_STATE = 36, /* VQClientTaskStateCallback: 0-4 (run thread) */
+  VQ_CB_CLIENT_MEDIA_INDEX = 37, /* VQClientMediaIndexCallback (a stream's thread) */
+  VQ_CB_CLIENT_SEEK = 38,       /* VQClientSeekCallback: 5-8 with the id (run thread) */
+  VQ_CB_CLIENT_LIVE_AUDIO = 39, /* VQClientLiveAudioCallback; nothing calls it */
   VQ_CB_CALL_STRATEGY_LIST = 40, /* YVCallStrategyListCallback */
   VQ_CB_CALL_STRATEGY_ONE = 41, /* YVCallStrategyCallback */
   VQ_CB_CALL_STRATEGY_DELETED = 42, /* VQDeletedItemCallback */
@@ -877,7 +880,8 @@ typedef enum VQCallbackCode {
 /* Registers `callback` (a function of the type listed with the code, cast to void*)
  * for `code`: 0, or -1 for a null or dead handle or a code outside 0 to 45. A null
  * callback leaves the one registered before in place, so a callback cannot be removed
- * once set; each code sets only its own callback. A callback registered while a
+ * once set, except those of the client task (36 to 39), which a null clears; each code
+ * sets only its own callback. A callback registered while a
  * message is being handled takes effect from the next message at the latest. */
 VQ_API int setCallbackHandle(VQCenterHandle h, int code, void* callback);
 
@@ -886,6 +890,48 @@ VQ_API int setCallbackHandle(VQCenterHandle h, int code, void* callback);
  * frees it with free(). On any other result *out is not touched. -1 for a null out,
  * with nothing sent. The last argument is not used. */
 VQ_API int getServerName(VQCenterHandle h, char** out, int unused);
+
+/* ===== The client task's media, help requests, microphones and volumes ===== */
+
+/* The host's client task: updateData 21 hands it over (QWLTask; type 26 streams the
+ * task's MP3 files, or with elm set the PC's sound output; type 27 the microphone, or
+ * with elm set the sound output as ADPCM). The library copies the record, its file rows
+ * included, so the host may free its own after the call. The server then starts and
+ * stops the streams; the host hears of it through callback 36. updateData 22 stops the
+ * streams at once and asks the server to end the task.
+ *
+ * The playback functions act on the running file stream of the client task: resume,
+ * pause, the next and the previous file, the file of that index in the task's list, a
+ * file at that path (opened as given). Each gives the stream's result, and -1 when no
+ * file stream runs (before the server started one, after it ended, or while the task
+ * is the microphone's). They send no request. */
+VQ_API int PlayClientMedia(VQCenterHandle h);
+VQ_API int SuspendClientMedia(VQCenterHandle h);
+VQ_API int PlayClientMediaNext(VQCenterHandle h);
+VQ_API int PlayClientMediaPrev(VQCenterHandle h);
+VQ_API int PlayClientMediaFileID(VQCenterHandle h, int index);
+VQ_API int PlayClientMediaFile(VQCenterHandle h, const char* path);
+/* Both send `len` bytes of the host's own media on the client task's file stream, one
+ * unit as the stream frames it (over UDP 12 zero bytes in front). 0, also when no file
+ * stream is open (then nothing is sent); -1 for null data, a len of 0 or less, or, on a
+ * UDP stream, more than one datagram can carry (65,495 bytes). They do not wait. */
+VQ_API int SendClientCaptureData(VQCenterHandle h, const char* data, int len);
+VQ_API int sendClientBroadcastData(VQCenterHandle h, const char* data, int len);
+/* The help requests ("seek"), which the server announces through callback 38: accept
+ * one (SeekOk), cancel one (SeekCancel; after 0 the library forgets it), or call for
+ * help under an id (Call). Each waits for the reply and gives the results of the data
+ * functions (0, 1, 2, 4), or -1 with nothing sent when there is nothing to send: an id
+ * the library does not know (SeekOk, SeekCancel, which also refuses an id of 0 or
+ * less), or one already accepted (Call). */
+VQ_API int SeekOk(VQCenterHandle h, int seekId);
+VQ_API int SeekCancel(VQCenterHandle h, int seekId);
+VQ_API int Call(VQCenterHandle h, int seekId);
+/* A microphone broadcast to `count` terminals, a microphone call to `calledId`, and one
+ * volume for `count` terminals. Each waits for the reply: the results of the data
+ * functions; -1, with nothing sent, for a null id array with a positive count. */
+VQ_API int micBroadcast(VQCenterHandle h, int micId, int* terminalIds, int count);
+VQ_API int micCall(VQCenterHandle h, int micId, int calledId);
+VQ_API int setTaskTerminalVolumn(VQCenterHandle h, int* terminalIds, int count, int volume);
 
 /* ===== End of the C interface ===== */
 

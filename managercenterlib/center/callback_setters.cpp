@@ -17,6 +17,7 @@
 #include "managers/terminal_manage.h"
 #include "managers/terminal_maps_view_mgr.h"
 #include "managers/user_manage.h"
+#include "media/client_task_mgr.h"
 
 namespace {
 
@@ -92,6 +93,22 @@ void VQManageCenter::SetMapsItemCallbacks(YVMapsItemListCallback list, YVMapsIte
 void VQManageCenter::SetCallStrategyCallbacks(YVCallStrategyListCallback list, VQDeletedItemCallback deleted,
                                               YVCallStrategyCallback one) {
   WithManager<YVCallStrategyMgr>(managers_, [&](auto& m) { m.SetCallbacks(list, deleted, one); });
+}
+
+void VQManageCenter::SetClientTaskStateCallback(VQClientTaskStateCallback callback) {
+  WithManager<VQClientTaskMgr>(managers_, [&](auto& m) { m.SetTaskStateCallback(callback); });
+}
+
+void VQManageCenter::SetClientMediaIndexCallback(VQClientMediaIndexCallback callback) {
+  WithManager<VQClientTaskMgr>(managers_, [&](auto& m) { m.SetMediaIndexCallback(callback); });
+}
+
+void VQManageCenter::SetClientSeekCallback(VQClientSeekCallback callback) {
+  WithManager<VQClientTaskMgr>(managers_, [&](auto& m) { m.SetSeekCallback(callback); });
+}
+
+void VQManageCenter::SetClientLiveAudioCallback(VQClientLiveAudioCallback callback) {
+  WithManager<VQClientTaskMgr>(managers_, [&](auto& m) { m.SetLiveAudioCallback(callback); });
 }
 
 void VQManageCenter::SetBroadcastCallbacks(VQBroadcastListCallback list, VQBroadcastCallback one,

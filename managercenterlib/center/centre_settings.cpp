@@ -30,6 +30,11 @@ int VQManageCenter::GetServerAddress(char* host, int* port) const {
   return port_;
 }
 
+std::string VQManageCenter::GetServerHost() const {
+  std::lock_guard<std::mutex> hold(settingsMutex_);
+  return host_;
+}
+
 bool VQManageCenter::GetServerEndpoint(uint32_t* address, uint16_t* port) const {
   std::lock_guard<std::mutex> hold(settingsMutex_);
   if (address_ == 0) return false;  // unresolved: never connected to

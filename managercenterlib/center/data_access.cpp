@@ -112,9 +112,10 @@ const VQDataRow kDataRows[kVQDataTypeCount] = {
     /* 20 a microphone alarm */
     {nullptr, [](VQManageCenter& c, void* r) { return c.SendMicAlarm(static_cast<VQMicAlarm*>(r)); }, nullptr,
      nullptr, nullptr},
-    /* 21, 22 the client task: its manager is not in the table yet */
-    {nullptr, nullptr, nullptr, nullptr, nullptr},
-    {nullptr, nullptr, nullptr, nullptr, nullptr},
+    /* 21 the client task: update */
+    {nullptr, [](VQManageCenter& c, void* r) { return c.UpdateClientTask(AsTask(r)); }, nullptr, nullptr, nullptr},
+    /* 22 end the client task */
+    {nullptr, [](VQManageCenter& c, void* r) { return c.EndClientTask(AsTask(r)); }, nullptr, nullptr, nullptr},
     /* 23 call strategies */
     {[](VQManageCenter& c) { return c.GetCallStrategyList(); },
      [](VQManageCenter& c, void* r) { return c.UpdateCallStrategy(static_cast<YVCallStrategy*>(r)); },
@@ -208,12 +209,11 @@ const VQCallbackEntry kCallbackEntries[kVQCallbackCodeCount] = {
     [](VQManageCenter& c, void* f) { c.SetMapsItemCallbacks(As<YVMapsItemListCallback>(f), nullptr, nullptr); },
     [](VQManageCenter& c, void* f) { c.SetMapsItemCallbacks(nullptr, As<YVMapsItemCallback>(f), nullptr); },
     [](VQManageCenter& c, void* f) { c.SetMapsItemCallbacks(nullptr, nullptr, As<VQDeletedItemCallback>(f)); },
-    /* 36-39 the client task's state, media index, seek and live audio: its manager is not
-       in the table yet, so there is nothing to set */
-    [](VQManageCenter&, void*) {},
-    [](VQManageCenter&, void*) {},
-    [](VQManageCenter&, void*) {},
-    [](VQManageCenter&, void*) {},
+    /* 36-39 the client task: state, media index, seek, live audio; null clears */
+    [](VQManageCenter& c, void* f) { c.SetClientTaskStateCallback(As<VQClientTaskStateCallback>(f)); },
+    [](VQManageCenter& c, void* f) { c.SetClientMediaIndexCallback(As<VQClientMediaIndexCallback>(f)); },
+    [](VQManageCenter& c, void* f) { c.SetClientSeekCallback(As<VQClientSeekCallback>(f)); },
+    [](VQManageCenter& c, void* f) { c.SetClientLiveAudioCallback(As<VQClientLiveAudioCallback>(f)); },
     /* 40-42 call strategies: list, one, deleted */
     [](VQManageCenter& c, void* f) {
       c.SetCallStrategyCallbacks(As<YVCallStrategyListCallback>(f), nullptr, nullptr);

@@ -1,5 +1,6 @@
 // The exported C functions: the centre's life cycle and connection settings, the data
-// functions selected by data type or callback code, and the server's name.
+// functions selected by data type or callback code, the server's name, and the client
+// task's media, help requests, microphone requests and terminal volumes.
 //
 // Every function that takes a handle makes the same check: a null handle, then a handle
 // that is not a live centre, each answered with the function's own result; otherwise the
@@ -17,6 +18,7 @@
 namespace {
 
 constexpr char kVersion[] = "1.0.9";
+constexpr char kTerminalType[] = "01";  // the Type of the terminal requests
 
 // A hold on a live centre for the length of one exported call.
 class CentreHold {
@@ -195,6 +197,65 @@ VQ_API int setCallbackHandle(VQCenterHandle h, int code, void* callback) {
     if (!set) return -1;
     set(c, callback);
     return 0;
+  });
+}
+
+// The client task's media, the help requests, and the microphone and volume requests.
+VQ_API int PlayClientMedia(VQCenterHandle h) {
+  return WithCentre(h, [](VQManageCenter& c) { return c.PlayClientMedia(); });
+}
+
+VQ_API int SuspendClientMedia(VQCenterHandle h) {
+  return WithCentre(h, [](VQManageCenter& c) { return c.SuspendClientMedia(); });
+}
+
+VQ_API int PlayClientMediaNext(VQCenterHandle h) {
+  return WithCentre(h, [](VQManageCenter& c) { return c.PlayClientMediaNext(); });
+}
+
+VQ_API int PlayClientMediaPrev(VQCenterHandle h) {
+  return WithCentre(h, [](VQManageCenter& c) { return c.PlayClientMediaPrev(); });
+}
+
+VQ_API int PlayClientMediaFileID(VQCenterHandle h, int index) {
+  return WithCentre(h, [&](VQManageCenter& c) { return c.PlayClientMediaFileID(index); });
+}
+
+VQ_API int PlayClientMediaFile(VQCenterHandle h, const char* path) {
+  return WithCentre(h, [&](VQManageCenter& c) { return c.PlayClientMediaFile(path); });
+}
+
+VQ_API int SendClientCaptureData(VQCenterHandle h, const char* data, int len) {
+  return WithCentre(h, [&](VQManageCenter& c) { return c.SendClientCaptureData(data, len); });
+}
+
+VQ_API int sendClientBroadcastData(VQCenterHandle h, const char* data, int len) {
+  return WithCentre(h, [&](VQManageCenter& c) { return c.SendClientBroadcastData(data, len); });
+}
+
+VQ_API int SeekOk(VQCenterHandle h, int seekId) {
+  return WithCentre(h, [&](VQManageCenter& c) { return c.SeekOk(seekId); });
+}
+
+VQ_API int SeekCancel(VQCenterHandle h, int seekId) {
+  return WithCentre(h, [&](VQManageCenter& c) { return c.SeekCancel(seekId); });
+}
+
+VQ_API int Call(VQCenterHandle h, int seekId) {
+  return WithCentre(h, [&](VQManageCenter& c) { return c.Call(seekId); });
+}
+
+VQ_API int micBroadcast(VQCenterHandle h, int micId, int* terminalIds, int count) {
+  return WithCentre(h, [&](VQManageCenter& c) { return c.MicBroadcast(micId, terminalIds, count); });
+}
+
+VQ_API int micCall(VQCenterHandle h, int micId, int calledId) {
+  return WithCentre(h, [&](VQManageCenter& c) { return c.MicCall(micId, calledId); });
+}
+
+VQ_API int setTaskTerminalVolumn(VQCenterHandle h, int* terminalIds, int count, int volume) {
+  return WithCentre(h, [&](VQManageCenter& c) {
+    return c.SetTaskTerminalVolume(terminalIds, count, kTerminalType, volume);
   });
 }
 

@@ -54,6 +54,8 @@ class VQManageCenter : public VQNetManage {
   // Copies the host text with its NUL into `host` (kMaxHostLength + 1 bytes always
   // suffice) and the port into `*port`; returns the port.
   int GetServerAddress(char* host, int* port) const;
+  // The host text alone.
+  std::string GetServerHost() const;
   // Copies the user name and the password into the current user, each cut to its field.
   // -1 for a null text or one holding CR or LF, which could not stand in the login's
   // header lines (nothing changes), else 0.
@@ -228,6 +230,29 @@ class VQManageCenter : public VQNetManage {
   template <class TaskManager> int SetTaskTerminals(const QWLTask* task);
   template <class TaskManager> int DeleteTask(int id);
 
+  // The client task (the client task manager). UpdateClientTask hands the manager the
+  // server host and the task, then sends the task without its file rows; the host's
+  // record keeps its file count throughout, and takes the type and pn the update writes
+  // and, on 0, the id of the reply's task. EndClientTask stops the client task's streams
+  // first, whatever the request's fate. The seek requests give -1, with nothing sent,
+  // when the manager has nothing to send for that id; a SeekCancel that returned 0 drops
+  // the help request.
+  int UpdateClientTask(QWLTask* task);
+  int EndClientTask(const QWLTask* task);
+  int SeekOk(int seekId);
+  int SeekCancel(int seekId);
+  int Call(int seekId);
+  // The host's controls of the running file stream and its own media for the upload:
+  // no request; the manager's result, -1 without the manager.
+  int PlayClientMedia();
+  int SuspendClientMedia();
+  int PlayClientMediaNext();
+  int PlayClientMediaPrev();
+  int PlayClientMediaFileID(int index);
+  int PlayClientMediaFile(const char* path);
+  int SendClientCaptureData(const char* data, int len);
+  int SendClientBroadcastData(const char* data, int len);
+
   // Requests that no export reaches.
   int GetBroadcastList();
   int GetBroadcastById(int id);
@@ -278,6 +303,11 @@ class VQManageCenter : public VQNetManage {
   void SetMapsItemCallbacks(YVMapsItemListCallback list, YVMapsItemCallback one, VQDeletedItemCallback deleted);
   void SetCallStrategyCallbacks(YVCallStrategyListCallback list, VQDeletedItemCallback deleted,
                                 YVCallStrategyCallback one);
+  // The client task's four callbacks; each stores null.
+  void SetClientTaskStateCallback(VQClientTaskStateCallback callback);
+  void SetClientMediaIndexCallback(VQClientMediaIndexCallback callback);
+  void SetClientSeekCallback(VQClientSeekCallback callback);
+  void SetClientLiveAudioCallback(VQClientLiveAudioCallback callback);
   // Setters that no export reaches.
   void SetBroadcastCallbacks(VQBroadcastListCallback list, VQBroadcastCallback one, VQDeletedItemCallback deleted,
                              VQBroadcastCallback pushed);

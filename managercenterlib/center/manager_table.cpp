@@ -12,6 +12,9 @@
 #include "managers/terminal_manage.h"
 #include "managers/terminal_maps_view_mgr.h"
 #include "managers/user_manage.h"
+// The client's media tasks.
+#include "center/manage_center.h"
+#include "media/client_task_mgr.h"
 // Microphones, fire inputs and broadcasts.
 #include "managers/broadcast_manage.h"
 #include "managers/fire_manage.h"
@@ -29,14 +32,14 @@
 namespace {
 
 // Factories for the two kinds of manager constructor: the default one, and the one that
-// is given the centre (the client task manager).
+// is given the centre's server host (the client task manager).
 template <class Manager>
 std::unique_ptr<VQBaseMgr> Make(VQManageCenter& /*centre*/) {
   return std::make_unique<Manager>();
 }
 template <class Manager>
-[[maybe_unused]] std::unique_ptr<VQBaseMgr> MakeWithCentre(VQManageCenter& centre) {
-  return std::make_unique<Manager>(&centre);
+std::unique_ptr<VQBaseMgr> MakeWithCentre(VQManageCenter& centre) {
+  return std::make_unique<Manager>([&centre] { return centre.GetServerHost(); });
 }
 
 // A manager enters the table by replacing its nullptr with &Make<ItsClass> (or
@@ -66,7 +69,7 @@ const VQManagerFactories kFactories = {
     /* kBackupMng             VQBackupMng             */ &Make<VQBackupMng>,
     /* kFtpInfoMgr            VQFtpInfoMgr            */ &Make<VQFtpInfoMgr>,
     /* kTerminalMapsViewMgr   YVTerminalMapsViewMgr   */ &Make<YVTerminalMapsViewMgr>,
-    /* kClientTaskMgr         VQClientTaskMgr         */ nullptr,  // MakeWithCentre
+    /* kClientTaskMgr         VQClientTaskMgr         */ &MakeWithCentre<VQClientTaskMgr>,
     /* kCallStrategyMgr       YVCallStrategyMgr       */ &Make<YVCallStrategyMgr>,
 };
 
@@ -99,6 +102,8 @@ static_assert(VQFtpInfoMgr::kTableIndex == kFtpInfoMgr, "FTP manager position");
 static_assert(VQMicManage::kTableIndex == kMicManage, "microphone manager position");
 static_assert(VQBroadcastManage::kTableIndex == kBroadcastManage, "broadcast manager position");
 static_assert(VQFireManage::kTableIndex == kFireManage, "fire manager position");
+// The client's media tasks.
+static_assert(VQClientTaskMgr::kTableIndex == kClientTaskMgr, "client task manager position");
 
 std::atomic<const VQManagerFactories*> g_testFactories{nullptr};
 

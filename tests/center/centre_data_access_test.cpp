@@ -23,6 +23,7 @@
 #include "managers/terminal_manage.h"
 #include "managers/terminal_maps_view_mgr.h"
 #include "managers/user_manage.h"
+#include "media/client_task_mgr.h"
 
 namespace {
 
@@ -150,6 +151,14 @@ std::map<std::pair<Function, int>, Cell> AcceptedCells() {
       {{kAdd, 17}, {166, false, [](int s) { return YVTerminalMapsViewMgr::BuildAddRequest(s, &Zero().item); }}},
       {{kDelete, 17}, {165, false, [](int s) { return YVTerminalMapsViewMgr::BuildDeleteRequest(s, 7); }}},
       {{kUpdate, 20}, {68, false, [](int s) { return VQMicManage::BuildAlarmRequest(s, &Zero().alarm); }}},
+      // The client task goes without its file rows, as the manager that took it builds it.
+      {{kUpdate, 21}, {168, false, [](int s) {
+         VQClientTaskMgr clients([] { return std::string(); });
+         AnyRecord r = Record();
+         clients.SetClientTask(&r.task);
+         return clients.BuildUpdateTaskRequest(&r.task, s);
+       }}},
+      {{kUpdate, 22}, {169, false, [](int s) { return VQClientTaskMgr([] { return std::string(); }).BuildEndTaskRequest(0, s); }}},
       {{kList, 23}, {174, true, YVCallStrategyMgr::BuildGetListRequest}},
       {{kUpdate, 23},
        {176, false, [](int s) { return YVCallStrategyMgr::BuildUpdateRequest(s, &Zero().strategy); }}},
@@ -312,6 +321,8 @@ void VQ_CALLBACK TextOf(const char* text) {
 void VQ_CALLBACK SwitchPowerListOf(const VQSwitchPowerList* list) {
   SeenLog::Add(23, list && list->count > 0 ? IdOf(list->records[0]) : -1);
 }
+void VQ_CALLBACK SeekOf(int event, int seekId) { SeenLog::Add(38, event * 1000L + seekId); }
+void VQ_CALLBACK LiveAudioOf(short* /*pcm*/, int bytes) { SeenLog::Add(39, bytes); }
 void VQ_CALLBACK RunEnded() {}
 
 struct CallbackCase {
@@ -418,6 +429,11 @@ std::vector<CallbackCase> CallbackCases() {
        83},
       {34, Ptr(&OneOf<34, YVTerminalMapsViewItem>), Push("", R"(<MapsItem id="84" />)"), 84},
       {35, Ptr(&IntOf<35>), Delete(kTerminalMapsViewMgr, 85), 85},
+      // A stop of the player while none runs still reports event 3.
+      {36, Ptr(&IntOf<36>), Push("BROADCAST", R"(<BROADCAST Server="0" />)"), 3},
+      {37, Ptr(&IntOf<37>), nullptr, 0},  // the thread of a running file stream calls it
+      {38, Ptr(&SeekOf), Push("Seek", R"(<Seek Data="Helped" Id="88" />)"), 5088},
+      {39, Ptr(&LiveAudioOf), nullptr, 0},
       {40, Ptr(&ListOf<40, YVCallStrategy>),
        Reply(R"(<CallStrategys><CallStrategy id="90" /></CallStrategys>)", List(23)), 90},
       {41, Ptr(&OneOf<41, YVCallStrategy>), Push("", R"(<CallStrategy id="91" />)"), 91},
@@ -457,6 +473,15 @@ TEST_F(CentreDataAccessThreads, NullKeepsACallbackExceptForTheClientTaskCodes) {
   ASSERT_EQ(setCallbackHandle(road_.Handle(), 29, nullptr), 0);
   EXPECT_EQ(road_.Centre().GetRunEndedCallback(), &RunEnded);
   for (int code = 36; code <= 39; ++code) EXPECT_EQ(setCallbackHandle(road_.Handle(), code, nullptr), 0);
+
+  // A null clears the client task's callbacks: a later help request reaches nobody, while
+  // the region push callback that follows it shows that the pushes were handled.
+  ASSERT_EQ(setCallbackHandle(road_.Handle(), 38, Ptr(&SeekOf)), 0);
+  ASSERT_EQ(setCallbackHandle(road_.Handle(), 38, nullptr), 0);
+  Push("Seek", R"(<Seek Data="Helped" Id="88" />)")(road_);
+  Push("", R"(<Region id="66" name="r" />)")(road_);
+  EXPECT_TRUE(WaitFor([] { return SeenLog::Of(15).size() == 2; }));
+  EXPECT_TRUE(SeenLog::Of(38).empty());
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "managers/broadcast_manage.h"
 #include "managers/fire_manage.h"
 #include "managers/mic_manage.h"
+#include "media/client_task_mgr.h"
 #include "net/handle_registry.h"
 #include "peer/qwl_wire.h"
 
@@ -64,6 +65,9 @@ TEST(ManagerTable, BuiltManagersHoldTheirPositionsAndTheOthersStayEmpty) {
   EXPECT_NE(table.Get<VQBroadcastManage>(kBroadcastManage), nullptr);
   EXPECT_NE(table.Get<VQFireManage>(kFireManage), nullptr);
   built.insert({kMicManage, kBroadcastManage, kFireManage});
+  // The client's media tasks.
+  EXPECT_NE(table.Get<VQClientTaskMgr>(kClientTaskMgr), nullptr);
+  built.insert(kClientTaskMgr);
   for (int i = 0; i < kManagerCount; ++i) {
     EXPECT_EQ(table.At(i) != nullptr, built.count(i) == 1) << i;
     EXPECT_EQ(DefaultManagerFactories()[i] != nullptr, built.count(i) == 1) << i;
