@@ -58,8 +58,10 @@ inline std::string Comm(int pid) {
 // The children of this test process (running or zombie) whose name is `name`.
 inline std::vector<int> ChildrenNamed(const std::string& name) {
   std::vector<int> found;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    const std::string id = entry.path().filename().string();
+  // Processes come and go while /proc is read: an entry that vanished is skipped.
+  std::error_code error;
+  for (std::filesystem::directory_iterator it("/proc", error), end; !error && it != end; it.increment(error)) {
+    const std::string id = it->path().filename().string();
     if (id.find_first_not_of("0123456789") != std::string::npos) continue;
     const int pid = std::stoi(id);
     if (ReadStat(pid).parent == getpid() && Comm(pid) == name) found.push_back(pid);
@@ -75,8 +77,10 @@ inline std::string DescriptorTarget(int pid, int fd) {
 
 inline std::set<int> OpenDescriptors(int pid) {
   std::set<int> fds;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd"))
-    fds.insert(std::stoi(entry.path().filename().string()));
+  std::error_code error;  // a process that ended meanwhile has no descriptors
+  for (std::filesystem::directory_iterator it("/proc/" + std::to_string(pid) + "/fd", error), end;
+       !error && it != end; it.increment(error))
+    fds.insert(std::stoi(it->path().filename().string()));
   return fds;
 }
 
