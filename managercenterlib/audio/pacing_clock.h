@@ -15,8 +15,12 @@ class VQPacingClock {
   int64_t DueMs(int64_t nowMs);
   // The milliseconds to wait after a frame of `durationUs` microseconds.
   int64_t NextDelay(uint32_t durationUs);
-  // A frame of `durationUs` went out: the due time moves on by NextDelay.
-  void Advance(uint32_t durationUs) { due_time_ms_ += NextDelay(durationUs); }
+  // A frame of `durationUs` went out at `nowMs`: the next is due NextDelay after it. On
+  // time, the send is the due time itself; a late sender's lag is made up once, by the
+  // shorter wait, not again by an absolute due time that already lies behind.
+  void Advance(uint32_t durationUs, int64_t nowMs) {
+    due_time_ms_ = (nowMs > due_time_ms_ ? nowMs : due_time_ms_) + NextDelay(durationUs);
+  }
   // Forgets the schedule: the next frame is due at once and the media time starts anew.
   void Reset();
 

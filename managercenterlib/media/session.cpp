@@ -251,7 +251,7 @@ void VQSession::RunLoop() {
       }
       s.at_end = false;
       s.outgoing.assign(*s.frame_data, *s.frame_data + len);
-      s.pacing.Advance(static_cast<uint32_t>(durationUs));
+      s.pacing.Advance(static_cast<uint32_t>(durationUs), nowMs);
       hold.unlock();
       OnData(s.outgoing.data(), len);
       continue;

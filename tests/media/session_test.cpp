@@ -168,12 +168,32 @@ TEST_F(PacingClockTest, TheDueTimeStartsAtTheFirstLookAndMovesByEachWait) {
   VQPacingClock pacing;
   EXPECT_EQ(pacing.DueMs(5000), 5000);
   EXPECT_EQ(pacing.DueMs(7000), 5000);
-  pacing.Advance(kMp3FrameUs);
+  pacing.Advance(kMp3FrameUs, 5000);
   EXPECT_EQ(pacing.DueTimeMs(), 5026);
   pacing.Reset();
   EXPECT_EQ(pacing.ExpectedTimeUs(), 0);
   EXPECT_EQ(pacing.CarriedRestUs(), 0);
   EXPECT_EQ(pacing.DueMs(9000), 9000);
+}
+
+// A sender held up once makes the time up and then keeps to the media clock: no frame
+// leaves more than a millisecond before its media time, however long the hold-up was.
+TEST_F(PacingClockTest, AfterAHoldUpTheFramesReturnToTheirMediaTimeAndNeverRunAhead) {
+  for (int64_t holdUpMs : {5, 40, 200}) {
+    SCOPED_TRACE(holdUpMs);
+    VQPacingClock pacing;
+    const int64_t startMs = g_nowUs / 1000;
+    int64_t mediaUs = 0;  // the media time of the next frame since the start
+    for (int frame = 0; frame < 60; ++frame) {
+      int64_t nowMs = std::max<int64_t>(g_nowUs / 1000, pacing.DueMs(g_nowUs / 1000));
+      if (frame == 20) nowMs += holdUpMs;
+      AdvanceUs(nowMs * 1000 - g_nowUs);
+      EXPECT_GE((nowMs - startMs) * 1000, mediaUs - 1000) << "frame " << frame << " left early";
+      if (frame >= 30 + holdUpMs / 26) EXPECT_LE((nowMs - startMs) * 1000, mediaUs + 1000) << "frame " << frame;
+      pacing.Advance(kMp3FrameUs, nowMs);
+      mediaUs += kMp3FrameUs;
+    }
+  }
 }
 
 // ---- Starting and the controls, on a session without its thread ------------------------
