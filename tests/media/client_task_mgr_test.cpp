@@ -24,6 +24,7 @@
 #include "media/media_socket.h"
 #include "net/command_request.h"
 #include "platform/fake_audio_devices.h"
+#include "media/mp3_task_fixture.h"
 #include "support/media_sinks.h"
 #include "support/fake_player.h"
 #include "support/process_probe.h"
@@ -31,6 +32,7 @@
 namespace {
 
 using audio_test::Bytes;
+using namespace media_test;
 
 std::string XmlBody(const std::string& element) { return std::string(VQCommandRequest::kXmlDeclaration) + element; }
 
@@ -296,50 +298,6 @@ TEST_F(ClientTaskMgrTest, FecUnitsAreRefusedBeforeAStartAndAboveTheirSize) {
 }
 
 // --- streams (session threads; UDP and TCP sinks on 127.0.0.1) ---
-
-constexpr uint32_t kMp3Header = 0xFFFB90C4;  // MPEG-1 layer III, 128 kbit/s, 44.1 kHz: 417 bytes
-constexpr int kMp3FrameBytes = 417;
-constexpr int kMp3Frames = 6;
-
-// An MP3 file of a few frames behind an ID3v2 tag, cut short inside one more frame, with
-// a task of type 26 that plays it.
-class Mp3Task {
- public:
-  Mp3Task() {
-    file_ = audio_test::Id3v2Tag(93);
-    first_ = file_.size();
-    for (int i = 0; i < kMp3Frames; ++i) {
-      frames_.push_back(audio_test::Frame(kMp3Header, kMp3FrameBytes, i));
-      audio_test::Append(file_, frames_.back());
-    }
-    audio_test::Append(file_, audio_test::Slice(audio_test::Frame(kMp3Header, kMp3FrameBytes, 99), 0, 200));
-    path_ = dir_.File("a.mp3");
-    audio_test::WriteFile(path_, file_);
-    tasks::InitTask(task_);
-    task_.type = 26;
-    task_.sample = 44100;
-    std::snprintf(row_.path, sizeof row_.path, "%s", path_.c_str());
-    task_.files = &row_;
-    task_.file_count = 1;
-  }
-
-  const QWLTask& Task() const { return task_; }
-  QWLFile& Row() { return row_; }
-  const std::vector<Bytes>& Frames() const { return frames_; }
-  // The file's bytes from its first frame to the end of its last whole frame.
-  std::string FrameBytes() const {
-    return std::string(file_.begin() + first_, file_.begin() + first_ + kMp3Frames * kMp3FrameBytes);
-  }
-
- private:
-  audio_test::TempDir dir_;
-  std::string path_;
-  Bytes file_;
-  size_t first_ = 0;
-  std::vector<Bytes> frames_;
-  QWLFile row_{};
-  QWLTask task_;
-};
 
 // A port that nothing listens on any more.
 uint16_t ClosedPort() {

@@ -4,18 +4,19 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "audio/audio_test_util.h"
-#include "managers/task_record.h"
 #include "media/media_socket.h"
+#include "media/mp3_task_fixture.h"
 #include "net/command_request.h"
 #include "managers/msg_check.h"
 #include "support/media_sinks.h"
 
 namespace {
+
+using media_test::Mp3Task;
 
 std::string Pcm(const std::vector<int16_t>& samples) {
   return std::string(reinterpret_cast<const char*>(samples.data()), samples.size() * sizeof(int16_t));
@@ -30,20 +31,6 @@ std::string Datagram(const std::vector<int16_t>& samples, ImaAdpcmState& state) 
 
 class NullSessionClientTaskMgrThreadsTest : public ::testing::Test {
  protected:
-  NullSessionClientTaskMgrThreadsTest() {
-    // An MP3 file task, so that a pushed stream runs; its frames are no PCM blocks.
-    audio_test::Bytes file = audio_test::Id3v2Tag(10);
-    for (int i = 0; i < 4; ++i) audio_test::Append(file, audio_test::Frame(0xFFFB90C4, 417, i));
-    const std::string path = dir_.File("a.mp3");
-    audio_test::WriteFile(path, file);
-    tasks::InitTask(task_);
-    task_.type = 26;
-    task_.sample = 44100;
-    std::snprintf(row_.path, sizeof row_.path, "%s", path.c_str());
-    task_.files = &row_;
-    task_.file_count = 1;
-  }
-
   void PushClientTask(int port) {
     const std::string body = std::string(VQCommandRequest::kXmlDeclaration) + "<ClientTask Server=\"" +
                              std::to_string(port) + "\" />";
@@ -51,9 +38,7 @@ class NullSessionClientTaskMgrThreadsTest : public ::testing::Test {
     mgr_.OnPush(VQParsedBody(body, data));
   }
 
-  audio_test::TempDir dir_;
-  QWLFile row_{};
-  QWLTask task_;
+  Mp3Task mp3_;  // a stream to run; its MP3 frames are no PCM blocks
   VQNullSessionClientTaskMgr mgr_{[] { return std::string("127.0.0.1"); }};
 };
 
@@ -64,7 +49,7 @@ TEST_F(NullSessionClientTaskMgrThreadsTest, EachBlockOfPcmLeavesAsOneCodedDatagr
 
   UdpSink sink;
   ASSERT_NE(sink.Port(), 0);
-  mgr_.SetClientTask(&task_);
+  mgr_.SetClientTask(&mp3_.Task());
   PushClientTask(sink.Port());
   const std::string odd = Pcm(first) + "x";
   for (int bytes : {0, 2, kImaAdpcmBlockPcmBytes - 2, kImaAdpcmBlockPcmBytes + 2})
