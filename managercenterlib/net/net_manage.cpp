@@ -99,7 +99,6 @@ int VQNetManage::Connect() {
   }
   std::lock_guard<std::mutex> hold(socketMutex_);
   socket_ = s;
-  peerClosed_ = false;
   return 0;
 }
 
@@ -193,7 +192,7 @@ void VQNetManage::SetStatus(int status) {
 
 void VQNetManage::WaitForInput(int timeoutMs) {
   if (IsStopped()) return;
-  const int s = peerClosed_ ? platform::kNoSocket : socket_.load();
+  const int s = socket_.load();
   const platform::InputReady ready = platform::WaitForInput(s, wake_.Descriptor(), timeoutMs);
   if (ready.woken) wake_.Clear();
   if (ready.failed && s != platform::kNoSocket) StopOnStreamError(VQStopReason::kSocketError);
@@ -202,8 +201,9 @@ void VQNetManage::WaitForInput(int timeoutMs) {
 VQSecureString VQNetManage::Receive() {
   VQSecureString text;
   const int s = socket_.load();
-  if (s == platform::kNoSocket || peerClosed_) return text;
+  if (s == platform::kNoSocket) return text;
   size_t received = 0;
+  bool closed = false;
   while (received < kMaxReceiveBytes) {
     const size_t held = leftover_.size();
     leftover_.resize(held + kReceiveChunk);
@@ -214,8 +214,8 @@ VQSecureString VQNetManage::Receive() {
       StopOnStreamError(VQStopReason::kSocketError);
       return VQSecureString();
     }
-    if (n == 0) {  // the peer closed: the state handlers notice it through their limits
-      peerClosed_ = true;
+    if (n == 0) {
+      closed = true;
       break;
     }
     received += static_cast<size_t>(n);
@@ -227,6 +227,12 @@ VQSecureString VQNetManage::Receive() {
     return VQSecureString();
   }
   leftover_.erase(0, used);
+  // What came before the server's close is still dispatched; a frame that it cut short
+  // can never be completed.
+  if (closed) {
+    StopFor(VQStopReason::kClosedByServer);
+    VQSecureString().swap(leftover_);
+  }
   return text;
 }
 

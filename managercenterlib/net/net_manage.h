@@ -141,12 +141,13 @@ class VQNetManage {
   void Unlock() { lock_.Unlock(); }
 
   // --- Receiving (run thread) ---
-  // Waits at most `timeoutMs` (negative: without a limit) until the socket has bytes, the
-  // connection is woken or stopped. A socket that the peer closed is not waited for.
+  // Waits at most `timeoutMs` (negative: without a limit) until the socket has bytes (or
+  // its end or an error), the connection is woken or stopped.
   void WaitForInput(int timeoutMs);
   // The texts of every complete frame among the bytes the socket holds now (at most
   // kMaxReceiveBytes are read); empty when there is nothing, no socket, or the stream
-  // broke (which stops the connection).
+  // broke (which stops the connection). The server's close stops the connection as an
+  // error does (VQStopReason::kClosedByServer), after the frames that came before it.
   VQSecureString Receive();
   // Cuts whole server frames from the start of `bytes`, deciphers each payload and
   // appends its text (up to its first NUL) to `out`; `*used` gets the bytes consumed.
@@ -199,7 +200,6 @@ class VQNetManage {
 
   std::mutex socketMutex_;  // the descriptor's life: shut down and closed only under it
   std::atomic<int> socket_;
-  bool peerClosed_ = false;  // run thread: the peer closed its side; no more reads
   platform::WakeEvent wake_;
   platform::ClockMoveSubscription clockMoved_;
 

@@ -41,7 +41,8 @@ enum class VQStopReason : int {
   kLoginLimit,             // no login accepted within the idle limit
   kHeartbeatLimit,         // no heartbeat answered within the idle limit
   kSendFailures,           // too many failed heartbeat sends in a row
-  kSocketError,            // the socket reported an error
+  kSocketError,            // the socket reported an error (a reset among them)
+  kClosedByServer,         // the server closed the connection
   kFrameTooLong,           // a frame longer than the library accepts
   kHeaderTooLong,          // a message header without its blank line within its bound
   kBodyLengthOutOfBounds,  // a ContextLength below 0 or above its bound

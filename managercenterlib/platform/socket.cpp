@@ -228,6 +228,21 @@ void ShutdownSocket(int socket) {
   if (socket >= 0) ::shutdown(socket, SHUT_RDWR);
 }
 
+void ResetConnection(int socket) {
+  if (socket < 0) return;
+  const linger abort{1, 0};
+  ::setsockopt(socket, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+  // Putting another socket in its place closes the connected one, which sends the reset
+  // once no call of another thread holds it any more.
+  const int placeholder = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (placeholder < 0) {
+    ::shutdown(socket, SHUT_RDWR);
+    return;
+  }
+  ::dup3(placeholder, socket, O_CLOEXEC);
+  ::close(placeholder);
+}
+
 void SetSendFailureHookForTest(SendFailureHook hook) { g_sendFailureHook.store(hook); }
 
 }  // namespace platform

@@ -69,6 +69,12 @@ int AcceptConnection(int listener, int timeoutMs);
 // blocked on it.
 void ShutdownSocket(int socket);
 
+// Ends the connection with a reset (SO_LINGER 0: the other side's receive fails instead
+// of seeing the end of the stream). The descriptor number stays taken by a socket that is
+// not connected, so a thread that still holds it sends and receives nothing and no other
+// socket can take the number; CloseSocket frees it as usual.
+void ResetConnection(int socket);
+
 // Tests only: while a hook is set and returns true, SendAll fails without sending.
 using SendFailureHook = bool (*)(int socket);
 void SetSendFailureHookForTest(SendFailureHook hook);

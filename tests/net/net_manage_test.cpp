@@ -52,6 +52,11 @@ bool ReceiveUntil(VQNetManage& c, const std::function<bool()>& done) {
       3000);
 }
 
+// Connects `c` to the peer; true once the peer has taken the connection.
+bool ConnectedTo(const TestPeer& peer, VQManageCenter& c) {
+  return c.SetServerAddress(peer.Host(), peer.Port()) == 0 && c.Connect() == 0 && peer.WaitForConnections(1, 2000);
+}
+
 TEST(NetManageStop, TheFirstReasonIsKept) {
   VQManageCenter c;
   EXPECT_EQ(c.GetStopReason(), VQStopReason::kNone);
@@ -343,11 +348,35 @@ TEST_F(NetManageLoopbackThreads, UnmatchedRepliesReachNoReceiver) {
   EXPECT_EQ(Received(), std::vector<std::string>{"error 4"});
 }
 
-TEST_F(NetManageLoopbackThreads, PeerCloseDoesNotStopTheConnection) {
-  ASSERT_TRUE(peer_.Close(0));
-  c_.ReceiveAndDispatch();
-  c_.ReceiveAndDispatch();
-  EXPECT_FALSE(c_.IsStopped());
+// The server's close stops the connection as an error does, once what came before it was
+// dispatched; a frame it cut short is dropped. A reset is a socket error.
+TEST(NetManageServerGoneThreads, CloseAndResetStopTheConnection) {
+  struct Case {
+    const char* name;
+    bool (TestPeer::*goAway)(size_t connection);
+    VQStopReason reason;
+    bool dispatchesWhatCameFirst;  // a reset may drop what the socket held
+  };
+  const Case cases[] = {
+      {"close", &TestPeer::Close, VQStopReason::kClosedByServer, true},
+      {"reset", &TestPeer::Reset, VQStopReason::kSocketError, false},
+  };
+  const std::string push = BuildPush("SET", {{"Data", "TerminalList"}}, qwlpeer::XmlBody("<TerminalList />"));
+  for (const Case& gone : cases) {
+    SCOPED_TRACE(gone.name);
+    TestPeer peer;
+    LoggingCentre c;
+    ASSERT_TRUE(ConnectedTo(peer, c));
+    ASSERT_TRUE(peer.Send(0, push));
+    ASSERT_TRUE(peer.SendFrameHeader(0, 100, "cut short"));
+    ASSERT_TRUE((peer.*gone.goAway)(0));
+    EXPECT_TRUE(ReceiveUntil(c, [&] { return c.IsStopped(); }));
+    EXPECT_EQ(c.GetStopReason(), gone.reason);
+    EXPECT_EQ(c.BufferedBytes(), 0u);
+    if (gone.dispatchesWhatCameFirst) {
+      EXPECT_EQ(c.Dispatched(), std::vector<std::string>{push});
+    }
+  }
 }
 
 // Each hostile input stops the connection at once, and the connection holds no more than
@@ -372,9 +401,7 @@ TEST_F(NetManageLoopbackThreads, HostileInputStopsTheConnection) {
     SCOPED_TRACE(hostile.name);
     TestPeer peer;
     LoggingCentre c;
-    ASSERT_EQ(c.SetServerAddress(peer.Host(), peer.Port()), 0);
-    ASSERT_EQ(c.Connect(), 0);
-    ASSERT_TRUE(peer.WaitForConnections(1, 2000));
+    ASSERT_TRUE(ConnectedTo(peer, c));
     ASSERT_TRUE(hostile.send(peer));
     EXPECT_TRUE(ReceiveUntil(c, [&] { return c.IsStopped(); }));
     EXPECT_EQ(c.GetStopReason(), hostile.reason);

@@ -366,4 +366,12 @@ bool TestPeer::Close(size_t connection) {
   return true;
 }
 
+bool TestPeer::Reset(size_t connection) {
+  Connection* c = Find(connection);
+  if (!c) return false;
+  std::lock_guard<std::mutex> sending(c->sendMutex);  // no frame is cut by the reset
+  platform::ResetConnection(c->socket);
+  return true;
+}
+
 }  // namespace qwlpeer

@@ -125,6 +125,8 @@ class TestPeer {
   bool SendContextLength(size_t connection, const std::string& value);
   // Closes the connection (the client sees the end of its stream).
   bool Close(size_t connection);
+  // Resets the connection (the client's receive fails), as a server that went away does.
+  bool Reset(size_t connection);
 
  private:
   struct Connection;
