@@ -70,7 +70,11 @@ VQMessageAssembler::Step VQMessageAssembler::Next(VQSecureString* message) {
 }
 
 void VQMessageAssembler::ResetMessage() {
-  message_.clear();
+  if (message_.capacity() > kKeptSlack) {
+    VQSecureString().swap(message_);  // its allocator wipes what it frees
+  } else {
+    message_.clear();
+  }
   bodyLength_ = 0;
   if (state_ != State::kBroken) state_ = State::kHeader;
 }
@@ -92,4 +96,5 @@ void VQMessageAssembler::Compact() {
   input_.erase(0, read_);
   scanFrom_ -= std::min(scanFrom_, read_);
   read_ = 0;
+  if (input_.capacity() > input_.size() + kKeptSlack) input_.shrink_to_fit();
 }

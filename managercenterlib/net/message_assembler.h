@@ -38,6 +38,10 @@ class VQMessageAssembler {
 
   // Bytes held: unread input and the message being assembled.
   size_t BufferedBytes() const { return input_.size() - read_ + message_.size(); }
+  // Bytes of storage kept for them. What a burst grew beyond kKeptSlack more than is
+  // held is given back once the burst is taken.
+  static constexpr size_t kKeptSlack = size_t{16} << 10;
+  size_t KeptBytes() const { return input_.capacity() + message_.capacity(); }
   Broken WhyBroken() const { return broken_; }
 
  private:

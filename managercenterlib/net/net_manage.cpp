@@ -12,8 +12,9 @@
 
 namespace {
 
-// Bytes asked of one receive call.
-constexpr size_t kReceiveChunk = size_t{64} << 10;
+// The bytes of a cut-off frame are kept in storage of at most this size more than they
+// need; what a burst grew beyond it is given back once the burst is cut.
+constexpr size_t kLeftoverSlack = size_t{16} << 10;
 
 }  // namespace
 
@@ -202,13 +203,12 @@ VQSecureString VQNetManage::Receive() {
   VQSecureString text;
   const int s = socket_.load();
   if (s == platform::kNoSocket) return text;
+  if (!receiveBuffer_) receiveBuffer_ = std::make_unique<VQWipedBuffer>(kReceiveChunk);
+  unsigned char* const chunk = receiveBuffer_->Data();
   size_t received = 0;
   bool closed = false;
   while (received < kMaxReceiveBytes) {
-    const size_t held = leftover_.size();
-    leftover_.resize(held + kReceiveChunk);
-    const long n = platform::ReceiveAvailable(s, &leftover_[held], kReceiveChunk);
-    leftover_.resize(held + (n > 0 ? static_cast<size_t>(n) : 0));
+    const long n = platform::ReceiveAvailable(s, chunk, kReceiveChunk);
     if (n == platform::kNothingYet) break;
     if (n < 0) {
       StopOnStreamError(VQStopReason::kSocketError);
@@ -219,21 +219,39 @@ VQSecureString VQNetManage::Receive() {
       break;
     }
     received += static_cast<size_t>(n);
+    if (!TakeFrames(chunk, static_cast<size_t>(n), &text)) {
+      StopOnStreamError(VQStopReason::kFrameTooLong);
+      return VQSecureString();
+    }
   }
-  size_t used = 0;
-  if (UnpackFrames(reinterpret_cast<const unsigned char*>(leftover_.data()), leftover_.size(), &text,
-                   &used) != 0) {
-    StopOnStreamError(VQStopReason::kFrameTooLong);
-    return VQSecureString();
-  }
-  leftover_.erase(0, used);
   // What came before the server's close is still dispatched; a frame that it cut short
   // can never be completed.
   if (closed) {
     StopFor(VQStopReason::kClosedByServer);
     VQSecureString().swap(leftover_);
+  } else if (leftover_.capacity() > leftover_.size() + kLeftoverSlack) {
+    leftover_.shrink_to_fit();
   }
   return text;
+}
+
+size_t VQNetManage::KeptBytes() const {
+  return (receiveBuffer_ ? receiveBuffer_->Size() : 0) + leftover_.capacity() + assembler_.KeptBytes();
+}
+
+bool VQNetManage::TakeFrames(const unsigned char* bytes, size_t len, VQSecureString* text) {
+  size_t used = 0;
+  if (leftover_.empty()) {
+    // Whole frames are cut right from the receive buffer; only the rest is kept.
+    if (UnpackFrames(bytes, len, text, &used) != 0) return false;
+    leftover_.append(reinterpret_cast<const char*>(bytes) + used, len - used);
+    return true;
+  }
+  leftover_.append(reinterpret_cast<const char*>(bytes), len);
+  if (UnpackFrames(reinterpret_cast<const unsigned char*>(leftover_.data()), leftover_.size(), text, &used) != 0)
+    return false;
+  leftover_.erase(0, used);
+  return true;
 }
 
 int VQNetManage::UnpackFrames(const unsigned char* bytes, size_t len, VQSecureString* out, size_t* used) {

@@ -57,6 +57,8 @@ class VQNetManage {
   // One receive step takes at most this much of what the socket holds, so that the run
   // loop keeps turning under a flood.
   static constexpr size_t kMaxReceiveBytes = size_t{256} << 10;
+  // Bytes asked of one receive call: the size of the connection's receive buffer.
+  static constexpr size_t kReceiveChunk = size_t{16} << 10;
   // A frame that the socket does not take within this time counts as a failed send.
   static constexpr int kSendLimitMs = 10000;
 
@@ -173,6 +175,9 @@ class VQNetManage {
 
   // Bytes received from the server and held, not yet dispatched.
   size_t BufferedBytes() const { return leftover_.size() + assembler_.BufferedBytes(); }
+  // Bytes of storage kept for received data: the receive buffer and what holds cut-off
+  // frames and messages. After a burst it falls back to a few times kReceiveChunk.
+  size_t KeptBytes() const;
 
  protected:
   // The status word; stopping releases every waiting request.
@@ -187,6 +192,9 @@ class VQNetManage {
   int SendReply(std::string_view request, bool ok);
   int SendRecorded(std::string_view text, VQRequestCode code, bool wait, VQPendingRequests::WaiterRef* waiter);
   bool OnRunThread() const;
+  // Cuts the whole frames of what is held and `len` more received bytes into `*text`;
+  // keeps the rest. False for a frame longer than the library accepts.
+  bool TakeFrames(const unsigned char* bytes, size_t len, VQSecureString* text);
   // The stream cannot go on: stop for `reason`, drop the bytes held.
   void StopOnStreamError(VQStopReason reason);
   // Shuts the socket down (breaking a send in progress) without closing it.
@@ -203,6 +211,7 @@ class VQNetManage {
   platform::WakeEvent wake_;
   platform::ClockMoveSubscription clockMoved_;
 
+  std::unique_ptr<VQWipedBuffer> receiveBuffer_;  // run thread: made by the first receive
   VQSecureString leftover_;  // bytes of an incomplete frame, kept between receive steps
   VQMessageAssembler assembler_;
   VQServerRequest parser_;

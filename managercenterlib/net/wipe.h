@@ -32,6 +32,21 @@ struct VQWipingAllocator {
   }
 };
 
+// A block of bytes made once and reused: not cleared when made or used, wiped when freed.
+class VQWipedBuffer {
+ public:
+  explicit VQWipedBuffer(size_t size) : bytes_(new unsigned char[size]), size_(size) {}
+  ~VQWipedBuffer() { WipeBytes(bytes_.get(), size_); }
+  VQWipedBuffer(const VQWipedBuffer&) = delete;
+  VQWipedBuffer& operator=(const VQWipedBuffer&) = delete;
+  unsigned char* Data() { return bytes_.get(); }
+  size_t Size() const { return size_; }
+
+ private:
+  std::unique_ptr<unsigned char[]> bytes_;
+  size_t size_;
+};
+
 // The text of everything received from the server, which may carry a password.
 using VQSecureString = std::basic_string<char, std::char_traits<char>, VQWipingAllocator<char>>;
 

@@ -348,6 +348,21 @@ TEST_F(NetManageLoopbackThreads, UnmatchedRepliesReachNoReceiver) {
   EXPECT_EQ(Received(), std::vector<std::string>{"error 4"});
 }
 
+// A message far larger than the receive buffer arrives whole, and once it is dispatched
+// the connection keeps no more storage than an idle one needs.
+TEST_F(NetManageLoopbackThreads, ABurstLeavesLittleStorageBehind) {
+  std::string rows;
+  while (rows.size() < (size_t{1} << 20)) rows += "<Terminal Id=\"" + std::to_string(rows.size()) + "\" />";
+  const std::string big = BuildPush("SET", {{"Data", "TerminalList"}}, qwlpeer::XmlBody("<TerminalList>" + rows + "</TerminalList>"));
+  const std::string small = BuildOkReply(1);
+  ASSERT_TRUE(peer_.Send(0, small));
+  ASSERT_TRUE(peer_.SendMerged(0, {big, small}));  // one frame: the reply reuses storage the push grew
+  ASSERT_TRUE(DispatchedAtLeast(3));
+  EXPECT_EQ(c_.Dispatched(), (std::vector<std::string>{small, big, small}));
+  EXPECT_EQ(c_.BufferedBytes(), 0u);
+  EXPECT_LE(c_.KeptBytes(), 4 * VQNetManage::kReceiveChunk);
+}
+
 // The server's close stops the connection as an error does, once what came before it was
 // dispatched; a frame it cut short is dropped. A reset is a socket error.
 TEST(NetManageServerGoneThreads, CloseAndResetStopTheConnection) {
