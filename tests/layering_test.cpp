@@ -1,5 +1,6 @@
-// The library's folders are layers: a file includes headers of its own layer or of lower
-// ones, never of a higher one, and only platform/ includes operating-system headers.
+// The library's folders are layers: a file includes headers of its own folder or of a
+// lower layer, never of a higher one nor of another folder on its own layer, and only
+// platform/ includes operating-system headers.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,11 +14,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// platform, then xml and net, then managers and audio, then media, then center. The
-// exported header at the top of the tree holds only C declarations and may be included
-// from anywhere.
+// Lowest first. common holds what several layers need and is no OS call (the wiping of
+// secrets, the integer reader of received text). xml lies below net, since the login
+// handler reads the XML of its reply; xml includes nothing of net. managers and audio share
+// a layer and include nothing of each other. The exported header at the top of the tree
+// holds only C declarations and may be included from anywhere.
 const std::map<std::string, int> kLayers = {
-    {"platform", 0}, {"xml", 1}, {"net", 1}, {"managers", 2}, {"audio", 2}, {"media", 3}, {"center", 4},
+    {"platform", 0}, {"common", 1}, {"xml", 2},   {"net", 3},
+    {"managers", 4}, {"audio", 4},  {"media", 5}, {"center", 6},
 };
 
 const char* const kOsHeaders[] = {"unistd.h", "pthread.h", "windows.h", "winsock2.h", "poll.h",  "fcntl.h",
@@ -66,14 +70,16 @@ TEST(Layering, EveryLibraryFileLiesInAKnownLayer) {
   }
 }
 
-TEST(Layering, NoFileIncludesAHeaderOfAHigherLayer) {
+TEST(Layering, IncludesPointOnlyDownOrWithinTheirFolder) {
   int checked = 0;
   for (const Include& inc : IncludesOfLibrary()) {
-    const int from = LayerOf(FolderOf(inc.file));
-    const int to = LayerOf(FolderOf(inc.header));
-    if (from < 0 || to < 0) continue;
+    const std::string from = FolderOf(inc.file);
+    const std::string to = FolderOf(inc.header);
+    if (LayerOf(from) < 0 || LayerOf(to) < 0) continue;
     ++checked;
-    EXPECT_LE(to, from) << inc.file << " includes " << inc.header;
+    if (from != to) {
+      EXPECT_LT(LayerOf(to), LayerOf(from)) << inc.file << " includes " << inc.header;
+    }
   }
   EXPECT_GT(checked, 50);  // the scan found the tree
 }

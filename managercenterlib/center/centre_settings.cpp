@@ -4,9 +4,9 @@
 
 #include <cstring>
 
+#include "common/wipe.h"
 #include "managers/user_manage.h"
 #include "net/command_request.h"
-#include "net/wipe.h"
 #include "platform/socket.h"
 #include "xml/xml_util.h"
 

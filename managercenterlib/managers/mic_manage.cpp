@@ -3,10 +3,10 @@
 #include <string_view>
 #include <vector>
 
+#include "common/text_int.h"
 #include "managers/kept_rows.h"
 #include "managers/msg_check.h"
 #include "net/command_request.h"
-#include "net/text_int.h"
 #include "xml/xml_util.h"
 
 namespace {

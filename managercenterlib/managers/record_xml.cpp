@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/text_int.h"
+#include "common/wipe.h"
 #include "managers/text_int64.h"
 #include "xml/xml_util.h"
-#include "net/text_int.h"
-#include "net/wipe.h"
 
 namespace xml {
 namespace {

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <vector>
 
+#include "common/text_int.h"
 #include "managers/reply_outcome.h"
 #include "managers/text_int64.h"
-#include "net/text_int.h"
 #include "xml/xml_util.h"
 
 namespace {

@@ -2,10 +2,10 @@
 
 #include <cstring>
 
+#include "common/text_int.h"
 #include "managers/reply_outcome.h"
 #include "managers/term_base_manage.h"
 #include "net/command_request.h"
-#include "net/text_int.h"
 #include "xml/xml_util.h"
 
 namespace {

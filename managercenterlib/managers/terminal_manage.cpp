@@ -2,9 +2,9 @@
 
 #include <climits>
 
+#include "common/text_int.h"
 #include "managers/msg_check.h"
 #include "net/command_request.h"
-#include "net/text_int.h"
 
 namespace {
 

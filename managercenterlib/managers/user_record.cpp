@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "net/wipe.h"
+#include "common/wipe.h"
 
 const VQUserIdList kUserIdLists[4] = {
     {"TermList", &VQUser::termIds, &VQUser::termCount},

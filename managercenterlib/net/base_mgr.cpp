@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "common/text_int.h"
 #include "net/mgr_msg.h"
-#include "net/text_int.h"
 
 void VQBaseMgr::OnError(int /*code*/) { VQMgrMsg::GetInstance()->SetReply(false, true); }
 

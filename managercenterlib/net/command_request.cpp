@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cstring>
 
-#include "net/wipe.h"
+#include "common/wipe.h"
 
 namespace {
 

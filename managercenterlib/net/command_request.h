@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "xml/xml_declaration.h"
+
 class VQCommandRequest {
  public:
   // First lines.
@@ -42,8 +44,7 @@ class VQCommandRequest {
   static constexpr char kLineEnd[] = "\r\n";
 
   // Every XML body begins with exactly this text, and received bodies are found by it.
-  static constexpr char kXmlDeclaration[] =
-      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>";
+  static constexpr const auto& kXmlDeclaration = xml::kDeclaration;
 
   VQCommandRequest() = default;
   // A login text holds a password: the builder's text is wiped when the builder goes.

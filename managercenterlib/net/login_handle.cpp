@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cctype>
 
+#include "common/wipe.h"
 #include "net/command_request.h"
 #include "net/net_manage.h"
-#include "net/wipe.h"
 #include "xml/xml_util.h"
 #include "xml/xml_wipe.h"
 

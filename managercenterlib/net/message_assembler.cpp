@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "common/text_int.h"
 #include "net/command_request.h"
-#include "net/text_int.h"
 
 namespace {
 

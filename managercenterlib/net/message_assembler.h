@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "net/wipe.h"
+#include "common/wipe.h"
 
 class VQMessageAssembler {
  public:

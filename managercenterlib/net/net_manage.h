@@ -21,13 +21,13 @@
 #include <string>
 #include <string_view>
 
+#include "common/wipe.h"
 #include "managercenter.h"
 #include "net/message_assembler.h"
 #include "net/net_types.h"
 #include "net/pending_requests.h"
 #include "net/server_request.h"
 #include "net/vq_mutex.h"
-#include "net/wipe.h"
 #include "platform/clock.h"
 #include "platform/wake_event.h"
 

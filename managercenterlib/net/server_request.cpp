@@ -1,8 +1,8 @@
 #include "net/server_request.h"
 
+#include "common/text_int.h"
+#include "common/wipe.h"
 #include "net/command_request.h"
-#include "net/text_int.h"
-#include "net/wipe.h"
 
 namespace {
 

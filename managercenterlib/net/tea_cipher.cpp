@@ -3,7 +3,7 @@
 #include <atomic>
 #include <cstring>
 
-#include "net/wipe.h"
+#include "common/wipe.h"
 
 #if (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__))
 #define MC_TEA_AVX2 1

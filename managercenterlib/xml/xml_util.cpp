@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "net/command_request.h"
-#include "net/text_int.h"
+#include "common/text_int.h"
+#include "xml/xml_declaration.h"
 
 namespace xml {
 
@@ -69,7 +69,7 @@ void CopyBounded(char* field, size_t capacity, const char* text) {
 
 void StartDocument(TiXmlDocument& doc) {
   doc.Clear();
-  doc.Parse(VQCommandRequest::kXmlDeclaration, nullptr, TIXML_ENCODING_LEGACY);
+  doc.Parse(kDeclaration, nullptr, TIXML_ENCODING_LEGACY);
 }
 
 void SetTextAttribute(TiXmlElement& element, const char* name, const char* field, size_t width) {

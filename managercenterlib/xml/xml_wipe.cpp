@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "net/wipe.h"
+#include "common/wipe.h"
 
 namespace xml {
 namespace {

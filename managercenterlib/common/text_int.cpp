@@ -1,4 +1,4 @@
-#include "net/text_int.h"
+#include "common/text_int.h"
 
 #include <cstdint>
 

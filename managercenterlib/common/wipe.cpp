@@ -1,4 +1,4 @@
-#include "net/wipe.h"
+#include "common/wipe.h"
 
 #include <cstring>
 
