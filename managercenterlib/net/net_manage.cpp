@@ -119,12 +119,7 @@ int VQNetManage::CloseSocket() {
 
 // --- Numbering and sending ---
 
-int VQNetManage::NextCSeq() {
-  std::lock_guard<std::mutex> hold(cseqMutex_);
-  const int cseq = nextCSeq_;
-  nextCSeq_ = nextCSeq_ == INT32_MAX ? 1 : nextCSeq_ + 1;
-  return cseq;
-}
+int VQNetManage::NextCSeq() { return cseq_.Next(); }
 
 int64_t VQNetManage::Now() { return platform::MonotonicSeconds(); }
 

@@ -23,6 +23,7 @@
 
 #include "common/wipe.h"
 #include "managercenter.h"
+#include "net/cseq_counter.h"
 #include "net/message_assembler.h"
 #include "net/net_types.h"
 #include "net/pending_requests.h"
@@ -120,7 +121,8 @@ class VQNetManage {
   int CloseSocket();
 
   // --- Numbering and sending ---
-  // The CSeq of the next request; every request takes one, also one then refused.
+  // The CSeq of the next request (VQCSeqCounter); every request takes one, also one then
+  // refused.
   int NextCSeq();
   // Whole seconds of the monotonic clock: the time of every connection timer.
   static int64_t Now();
@@ -202,8 +204,7 @@ class VQNetManage {
 
   VQMutex lock_;  // the connection lock: the busy test, the record and the send as one step
 
-  std::mutex cseqMutex_;
-  int nextCSeq_ = 1;
+  VQCSeqCounter cseq_;
   VQPendingRequests pending_;
 
   std::mutex socketMutex_;  // the descriptor's life: shut down and closed only under it
