@@ -1,6 +1,7 @@
 // Receiving side of the control connection: messages per second cut from an in-memory
 // stream of server frames, deciphered, assembled and dispatched (parsed, classified and
-// matched or handed to a receiver), for small replies and for 1 MiB list bodies.
+// matched or handed to a receiver), for small replies and for 1 MiB list bodies; and the
+// receive steps per second over loopback when each brings one small reply.
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -10,6 +11,7 @@
 #include "net/server_request.h"
 #include "net/tea_cipher.h"
 #include "peer/qwl_wire.h"
+#include "platform/socket.h"
 
 namespace {
 
@@ -18,6 +20,12 @@ class BenchConnection : public VQNetManage {
   BenchConnection() : cipher_(qwlpeer::DefaultCipherKey().c_str(), 16, true) {}
 
   void Run() override {}
+  bool GetServerEndpoint(uint32_t* address, uint16_t* port) const override {
+    *address = 0x7F000001;
+    *port = serverPort;
+    return serverPort != 0;
+  }
+  uint16_t serverPort = 0;
   int Reserved() override { return 0; }
   int SendLogin() override { return -1; }
   bool Encode(const char* src, char* dst, size_t len) override {
@@ -124,6 +132,28 @@ int main() {
     const double seconds = Consume(c, stream);
     Report("1 MiB list bodies (one per frame)", c.pushes, stream.size(), seconds);
     std::printf("%-34s %8.1f MB/s of list bodies\n", "", static_cast<double>(c.bodyBytes) / seconds / 1e6);
+  }
+
+  {
+    constexpr size_t kCount = 50000;
+    BenchConnection c;
+    const int listener = platform::TcpListenLoopback(&c.serverPort);
+    if (listener == platform::kNoSocket || c.Connect() != 0) return 1;
+    const int server = platform::AcceptConnection(listener, 2000);
+    if (server == platform::kNoSocket) return 1;
+    const std::string frame = codec.ServerFrame(qwlpeer::BuildOkReply(1), 0x12, 0x34);
+    const auto start = std::chrono::steady_clock::now();
+    for (size_t i = 0; i < kCount; ++i) {
+      platform::SendAll(server, frame.data(), frame.size());
+      while (c.replies == i) {
+        c.WaitForInput(1000);
+        c.ReceiveAndDispatch();
+      }
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    Report("small replies over loopback", c.replies, kCount * frame.size(), seconds);
+    platform::CloseSocket(server);
+    platform::CloseSocket(listener);
   }
   return 0;
 }
