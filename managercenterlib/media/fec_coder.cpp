@@ -164,6 +164,8 @@ void FecEncodePacket(const uint8_t* packet, FecEncoder* encoder) {
   encoder->Send(packet);
   if (encoder->counter % static_cast<uint32_t>(p.GroupSize()) != static_cast<uint32_t>(p.m)) return;
   for (int i = 0; i < p.k; ++i) encoder->Send(encoder->rows.data() + static_cast<size_t>(FecRepairRow(i, p.k, p.w)) * p.P);
+  // The next group's repairs sum its own sources only, as the decoder expects.
+  std::fill(encoder->rows.begin(), encoder->rows.end(), 0);
 }
 
 void FecEncoderFree(FecEncoder* encoder) { delete encoder; }
