@@ -171,6 +171,7 @@ const char* const kK = "FEC : k is too large";
 const char* const kW = "FEC : w is too large";
 const char* const kM = "FEC : m is out of range";
 const char* const kMemory = "FEC : Out of memory";
+const char* const kGroup = "FEC : group too large";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FecEncoderCreateTest,
@@ -666,11 +667,52 @@ INSTANTIATE_TEST_SUITE_P(
                     Refusal("PZero", Word0(15, 40, 4), 20, 0, kField),
                     Refusal("PNotAMultipleOf4g", Word0(15, 40, 4), 20, 20, kField),
                     Refusal("RowsAbove64MiB", Word0(131071, 40, 4), 20, 1024, kMemory),
+                    Refusal("KAbove256", Word0(257, 40, 4), 20, 16, kGroup),
+                    Refusal("GroupAbove4096", Word0(256, 40, 4), 3841, 16, kGroup),
+                    Refusal("K131071OfP512", Word0(131071, 511, 4), 1, 512, kGroup),
                     RefusalCase{"ShorterThanItsHeader", kHeaderOnly, 11, 1, "FEC : packet shorter than its header"},
                     RefusalCase{"NothingAtAll", kHeaderOnly, 0, 0, "FEC : packet shorter than its header"},
                     RefusalCase{"SizeTimesCountOverflows", kHeaderOnly, 1 << 20, 1 << 12, "FEC : packet size out of range"},
                     RefusalCase{"NegativeCount", kHeaderOnly, 16, -1, "FEC : packet size out of range"}),
     [](const testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
+
+// What one packet may cost is bounded by what arrives: the largest group taken is
+// decoded, and a group that lost more sources than a rebuild may take counts them lost
+// although its repairs would solve them.
+TEST(FecDecoderTest, RebuildsAtMost64LostSourcesOfAGroup) {
+  struct Case {
+    Params params;
+    int lostSources;  // the first ones of the group
+    bool rebuilt;
+  };
+  const Case cases[] = {
+      {{32, 80, 80, 100, 8}, 64, true},
+      {{32, 80, 80, 100, 8}, 65, false},
+      {{32, 3840, 256, 511, 8}, 64, true},
+  };
+  for (const Case& c : cases) {
+    const Params& p = c.params;
+    SCOPED_TRACE(NameOf(p) + " losing " + std::to_string(c.lostSources));
+    Sender sender(p);
+    ASSERT_NE(sender.encoder, nullptr);
+    std::mt19937 random(13);
+    std::vector<Bytes> sources;
+    for (int i = 0; i <= p.m; ++i) {
+      sources.push_back(RandomBytes(random, p.P));
+      sender.Encode(sources.back());
+    }
+    Receiver receiver;
+    for (size_t seq = c.lostSources; seq < sender.sent.size(); ++seq) {
+      ASSERT_EQ(receiver.Input(sender.sent[seq]), p.P + kFecHeaderBytes);
+    }
+    const FecDecoderCounts counts = receiver.Counts();
+    EXPECT_EQ(counts.delivered, p.m + 1 - c.lostSources);
+    EXPECT_EQ(counts.rebuilt, c.rebuilt ? c.lostSources : 0);
+    EXPECT_EQ(counts.lost, c.rebuilt ? 0 : c.lostSources);
+    if (!c.rebuilt) continue;
+    for (int s = 0; s < c.lostSources; ++s) EXPECT_EQ(receiver.delivered[s * p.P], sources[s]) << "source " << s;
+  }
+}
 
 TEST(FecDecoderTest, LaterPacketsMayNotChangeMOrP) {
   Receiver receiver;
