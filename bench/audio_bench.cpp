@@ -150,6 +150,52 @@ void Mp3Figures(const fs::path& dir) {
   std::printf("  (frames walked %d, frames read %d)\n", walked, read);
 }
 
+// Files that are not MP3, at their worst for the search of the first frame; what
+// opening one as an MP3 source costs (the run thread pays it) against reading it once.
+void NotMp3Figures(const fs::path& dir, std::mt19937_64& rng) {
+  constexpr int kWorstRuns = 3;
+  constexpr size_t kMiB = 1 << 20;
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  std::vector<Case> cases;
+  {
+    std::string b(32 * kMiB, '\0');
+    for (char& c : b) c = static_cast<char>(rng());
+    cases.push_back({"random bytes, 32 MiB", std::move(b)});
+  }
+  {
+    std::string b(16 * kMiB, '\0');
+    for (size_t at = 0; at < b.size(); at += kMiB) b.replace(at + 1000, 2048, 2048, '\xFF');
+    cases.push_back({"2 KiB runs of 0xFF each MiB, 16 MiB", std::move(b)});
+  }
+  {
+    // A 417-byte frame's header every 1,000 bytes, never followed by a second header.
+    std::string b;
+    while (b.size() < 32 * kMiB) {
+      b += "\xFF\xFB\x90\xC4";
+      b.append(996, '\0');
+    }
+    cases.push_back({"a header every 1,000 bytes, 32 MiB", std::move(b)});
+  }
+  std::printf("Opening files that are not MP3 as an MP3 source: initMPAFile + LoadMP3Info (median of %d)\n",
+              kWorstRuns);
+  for (const Case& c : cases) {
+    const fs::path file = dir / "not.mp3";
+    WriteFile(file, c.bytes);
+    const std::string path = file.string();
+    // What the source's Open runs before it gives up (without its line on the output).
+    bench::Print(c.what, "read loop (256 KiB pread)", bench::Paired(kWorstRuns, [&] { ReadLoop(file); }, [&] {
+                   const int h = initMPAFile(path.c_str());
+                   getFrameInfo(h, kMpaFrameInfoRewind, nullptr, nullptr, nullptr, nullptr);
+                   MpaFileInfo info{};
+                   g_sink += LoadMP3Info(path.c_str(), &info) + getMPAFileFrameBegin(h);
+                   freeMPAFile(h);
+                 }));
+  }
+}
+
 bool HaveSox() { return std::system("command -v sox >/dev/null 2>&1") == 0; }
 
 void RunSox(const std::string& args) {
@@ -236,6 +282,7 @@ int main() {
   const fs::path dir = fs::temp_directory_path() / ("mc_audio_bench_" + std::to_string(rng()));
   fs::create_directory(dir);
   Mp3Figures(dir);
+  NotMp3Figures(dir, rng);
   AdpcmFigures(dir, rng);
   std::error_code ignored;
   fs::remove_all(dir, ignored);

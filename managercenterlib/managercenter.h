@@ -914,7 +914,11 @@ VQ_API int PlayClientMediaFile(VQCenterHandle h, const char* path);
 /* Both send `len` bytes of the host's own media on the client task's file stream, one
  * unit as the stream frames it (over UDP 12 zero bytes in front). 0, also when no file
  * stream is open (then nothing is sent); -1 for null data, a len of 0 or less, or, on a
- * UDP stream, more than one datagram can carry (65,495 bytes). They do not wait. */
+ * UDP stream, more than one datagram can carry (65,495 bytes). Over TCP a unit that
+ * does not go whole within 3 s (the server stopped reading, or the connection broke)
+ * gives -1 and ends the stream, so that no later unit starts inside it: the client
+ * task's session ends and the task-state callback reports 1; later calls send nothing
+ * and give 0 until the server starts the stream again. */
 VQ_API int SendClientCaptureData(VQCenterHandle h, const char* data, int len);
 VQ_API int sendClientBroadcastData(VQCenterHandle h, const char* data, int len);
 /* The help requests ("seek"), which the server announces through callback 38: accept

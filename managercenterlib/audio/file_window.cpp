@@ -2,6 +2,12 @@
 
 #include <algorithm>
 
+namespace {
+thread_local uint64_t t_bytesRead = 0;
+}  // namespace
+
+uint64_t FileWindow::BytesReadOnThisThread() { return t_bytesRead; }
+
 bool FileWindow::Open(const char* path) {
   start_ = 0;
   filled_ = 0;
@@ -21,6 +27,7 @@ const unsigned char* FileWindow::Refill(int64_t offset, size_t n) {
   if (buffer_.size() < want) buffer_.resize(std::max(want, std::min<size_t>(kWindowBytes, static_cast<size_t>(size_))));
   filled_ = 0;
   const int64_t got = file_.ReadAt(offset, buffer_.data(), want);
+  if (got > 0) t_bytesRead += static_cast<uint64_t>(got);
   if (got < static_cast<int64_t>(n)) return nullptr;  // an error, or the file shrank
   start_ = offset;
   filled_ = static_cast<size_t>(got);

@@ -25,6 +25,19 @@ class FileWindow {
     return Refill(offset, n);
   }
 
+  // The bytes from `offset` to the end of the window, at least `n` of them (their count
+  // in *available), valid until the next call; the window moves to `offset` only when it
+  // holds fewer than `n` bytes there. Null as At gives null.
+  const unsigned char* Span(int64_t offset, size_t n, size_t* available) {
+    const unsigned char* bytes = At(offset, n);
+    *available = bytes ? static_cast<size_t>(start_ + static_cast<int64_t>(filled_) - offset) : 0;
+    return bytes;
+  }
+
+  // The file bytes that the windows of the calling thread have read so far (what a
+  // test of a walk's cost counts).
+  static uint64_t BytesReadOnThisThread();
+
   // Asks the processor to fetch the bytes at `offset` early when the window holds them.
   void Prefetch(int64_t offset) const {
 #if defined(__GNUC__)

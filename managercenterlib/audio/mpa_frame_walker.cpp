@@ -26,6 +26,10 @@ constexpr int kSampleRatesV1[3] = {44100, 48000, 32000};
 
 constexpr int kId3v1TagBytes = 128;
 constexpr int kPrefetchFrames = 6;
+// What the search for the first frame looks at from a position: a header, its frame (at
+// most 2,881 bytes) and the header behind it. The search moves the window on only when
+// less than this is left in it, so that each byte of the file is read about once.
+constexpr size_t kSearchLookAhead = 4096;
 
 // The decoded header for bytes 1 and 2 of a header whose sync bits are set, or a
 // frameBytes of 0 when they do not make a usable header.
@@ -185,12 +189,17 @@ class MpaWalk {
     if (const MpaFrameHeader* h = FrameAt(from); h && (from + h->frameBytes == audio_end_ || FollowedByFrame(from)))
       return from;
     for (int64_t p = from + 1; p + 4 <= audio_end_;) {
-      const size_t span = static_cast<size_t>(std::min<int64_t>(audio_end_ - p, FileWindow::kWindowBytes));
-      const unsigned char* bytes = window_.At(p, span);
+      size_t available = 0;
+      const unsigned char* bytes =
+          window_.Span(p, static_cast<size_t>(std::min<int64_t>(audio_end_ - p, kSearchLookAhead)), &available);
       if (!bytes) return -1;
-      const void* sync = std::memchr(bytes, 0xFF, span - 3);  // a header needs 4 bytes
+      // The positions whose look-ahead the window holds; all that are left when the
+      // window reaches the end of the audio (a header needs 4 bytes).
+      const int64_t windowEnd = p + static_cast<int64_t>(available);
+      const int64_t scanEnd = windowEnd >= audio_end_ ? audio_end_ - 3 : windowEnd - kSearchLookAhead + 1;
+      const void* sync = std::memchr(bytes, 0xFF, static_cast<size_t>(scanEnd - p));
       if (!sync) {
-        p += static_cast<int64_t>(span - 3);
+        p = scanEnd;
         continue;
       }
       p += static_cast<const unsigned char*>(sync) - bytes;

@@ -68,6 +68,9 @@ void CloseSlot(SocketSlot& slot) {
   if (VQUdpSocket* socket = slot.exchange(nullptr)) socket->Close();
 }
 
+// SendUnit's result when the unit did not go whole on a TCP stream, which closed for it.
+constexpr int kUnitTore = -2;
+
 // One unit on the stream's socket: the upload header and the frame on UDP, the frame
 // alone on TCP. -1 for no data or a length that one datagram cannot carry.
 int SendUnit(VQUdpSocket* socket, const char* data, int len, bool reportShortSend) {
@@ -75,8 +78,9 @@ int SendUnit(VQUdpSocket* socket, const char* data, int len, bool reportShortSen
   if (!socket) return 0;
   if (socket->IsTcp()) {
     const int sent = socket->Send(data, len);
-    if (reportShortSend && sent != len) std::printf("(%d, %d) ", len, sent);
-    return 0;
+    if (sent == len) return 0;
+    if (reportShortSend) std::printf("(%d, %d) ", len, sent);
+    return socket->Torn() ? kUnitTore : 0;
   }
   if (len > kMaxUdpFrameBytes) return -1;
   std::vector<char> unit(static_cast<size_t>(len) + kUploadHeaderBytes, 0);
@@ -113,6 +117,7 @@ struct VQClientTaskMgr::State {
   void RefreshServerHost();
   void StartSession(int port, VQSession*& slot, MediaTarget& address, QWLTask& task, SocketSlot& socket);
   void StopSession(VQSession*& slot, SocketSlot& socket);
+  int SendOnStream(SocketSlot& socket, VQSession*& slot, const char* data, int len, bool reportShortSend);
   void StopSessions();
   void StopLiveSession();
   void StartPlaySession(int port, int sampleRate);
@@ -267,11 +272,11 @@ void VQClientTaskMgr::SetFileStreamAddress(const char* host, int port) {
 // --- session side ---
 
 int VQClientTaskMgr::SendMedia(const char* data, int len) {
-  return SendUnit(state_->fileSocket.load(), data, len, true);
+  return state_->SendOnStream(state_->fileSocket, state_->fileSession, data, len, true);
 }
 
 int VQClientTaskMgr::SendLiveMedia(const char* data, int len) {
-  return SendUnit(state_->liveSocket.load(), data, len, false);
+  return state_->SendOnStream(state_->liveSocket, state_->liveSession, data, len, false);
 }
 
 void VQClientTaskMgr::NotifyMediaIndex(int index) {
@@ -456,6 +461,28 @@ void VQClientTaskMgr::State::StopSession(VQSession*& slot, SocketSlot& socket) {
   clientTarget.port = 0;
   CloseSlot(socket);
   EndSession(slot);
+}
+
+// A unit that tore its TCP stream ends the stream and its session, as a stop does, and the
+// host hears of it; -1. Runs on the sending thread (a session's or the host's), which
+// holds no session lock. When the stream was stopped or started again meanwhile, the
+// mark is gone and nothing else ends.
+int VQClientTaskMgr::State::SendOnStream(SocketSlot& socket, VQSession*& slot, const char* data, int len,
+                                         bool reportShortSend) {
+  const int result = SendUnit(socket.load(), data, len, reportShortSend);
+  if (result != kUnitTore) return result;
+  bool ended = false;
+  {
+    VQAutoLock hold(&lock);
+    VQUdpSocket* torn = socket.load();
+    if (torn && torn->Torn()) {
+      StopSession(slot, socket);
+      CloseSlot(socket);
+      ended = true;
+    }
+  }
+  if (ended) TellState(kEventStopped);
+  return -1;
 }
 
 void VQClientTaskMgr::State::StopSessions() {

@@ -6,7 +6,7 @@
 //
 // Threads: the push handlers run on the run thread; the controls, the seek requests and
 // SetClientTask on host threads; SendMedia and SendLiveMedia also on the session
-// threads. The manager lock serialises the slots, the seek list and the controls; the
+// threads, which take the manager lock only to end a TCP stream that a unit tore. The manager lock serialises the slots, the seek list and the controls; the
 // manager's destruction waits (bounded) for every session thread it started.
 #pragma once
 

@@ -17,10 +17,14 @@ constexpr int kMaxSpread = (1 << 9) - 1;    // w fills 9 bits
 constexpr int kMaxSources = kMaxRepairs;    // m: bounds the decoder's lost list of a group
 constexpr int64_t kMaxRowBytes = 64 << 20;  // k rows of P bytes
 
-// A group's elimination is given up (its lost packets counted) beyond these sizes, so that
-// a peer's parameters cannot make one packet cost minutes or gigabytes.
-constexpr int64_t kMaxSystemEntries = 1 << 22;      // equations x unknowns
-constexpr int64_t kMaxSystemByteWork = 1ll << 32;   // equations x unknowns x P
+// What a received packet may cost the decoder is bounded by what arrives: it takes groups
+// of at most kMaxDecodedGroup packets (m + k) with at most kMaxDecodedRepairs repairs, so
+// that a source adds into at most that many rows; it keeps only the rows that the group's
+// packets touched; and it rebuilds at most kMaxRebuiltSources lost sources of a group
+// (more are counted lost), which costs at most that many times P per packet of the group.
+constexpr int kMaxDecodedGroup = 4096;
+constexpr int kMaxDecodedRepairs = 256;
+constexpr int kMaxRebuiltSources = 64;
 
 constexpr const char* kBadField = "FEC : Illegal Galois field size ";
 constexpr const char* kBadRepairs = "FEC : k is too large";
@@ -30,6 +34,7 @@ constexpr const char* kOutOfMemory = "FEC : Out of memory";
 constexpr const char* kParamsChanged = "Changing of FEC parameters not supported";
 constexpr const char* kShortPacket = "FEC : packet shorter than its header";
 constexpr const char* kPacketTooLarge = "FEC : packet size out of range";
+constexpr const char* kGroupTooLarge = "FEC : group too large";
 
 struct FecParams {
   int P = 0;
@@ -66,11 +71,12 @@ uint32_t GetWord(const uint8_t* at) {
          static_cast<uint32_t>(at[2]) << 8 | at[3];
 }
 
-// rows := rows + this packet's contribution to each row of its window.
-void AccumulateParity(const uint8_t* packet, uint8_t* rows, const FecParams& p, uint32_t seq) {
+// Adds this packet's contribution to each repair row of its window; rowAt(row) gives
+// the row's P bytes.
+template <class RowAt>
+void AccumulateParity(const uint8_t* packet, const FecParams& p, uint32_t seq, RowAt rowAt) {
   FecCoefficients c(seq, p.k, p.w, p.g);
-  for (int row = c.start; row < c.end; ++row)
-    FecRegionMulAdd(c.Next(), packet, rows + static_cast<size_t>(row) * p.P, p.g, p.P);
+  for (int row = c.start; row < c.end; ++row) FecRegionMulAdd(c.Next(), packet, rowAt(row), p.g, p.P);
 }
 
 void AddSaturating(int* count, int64_t n) { *count = static_cast<int>(std::min<int64_t>(INT_MAX, *count + n)); }
@@ -160,23 +166,57 @@ int FecEncoderSetParams(FecEncoder* encoder, const char** error, int P, int m, i
 
 void FecEncodePacket(const uint8_t* packet, FecEncoder* encoder) {
   const FecParams& p = encoder->params;
-  AccumulateParity(packet, encoder->rows.data(), p, encoder->counter);
+  uint8_t* rows = encoder->rows.data();
+  AccumulateParity(packet, p, encoder->counter, [&](int row) { return rows + static_cast<size_t>(row) * p.P; });
   encoder->Send(packet);
   if (encoder->counter % static_cast<uint32_t>(p.GroupSize()) != static_cast<uint32_t>(p.m)) return;
-  for (int i = 0; i < p.k; ++i) encoder->Send(encoder->rows.data() + static_cast<size_t>(FecRepairRow(i, p.k, p.w)) * p.P);
+  for (int i = 0; i < p.k; ++i) encoder->Send(rows + static_cast<size_t>(FecRepairRow(i, p.k, p.w)) * p.P);
+  // The next group's repairs sum its own sources only, as the decoder expects.
+  std::fill(encoder->rows.begin(), encoder->rows.end(), 0);
 }
 
 void FecEncoderFree(FecEncoder* encoder) { delete encoder; }
 
 namespace {
 
+// The repair rows of the current group that its packets touched, each P bytes: the
+// others are zero. Clearing them for the next group costs what touching them did.
+class FecTouchedRows {
+ public:
+  explicit FecTouchedRows(int k, int P) : P_(P), slot_(static_cast<size_t>(k), -1) {}
+  // The row, made (zero) when nothing touched it yet in this group. A pointer stays
+  // good until the next row is made.
+  uint8_t* Touch(int row) {
+    int& slot = slot_[static_cast<size_t>(row)];
+    if (slot < 0) {
+      slot = static_cast<int>(touched_.size());
+      touched_.push_back(row);
+      bytes_.resize(bytes_.size() + static_cast<size_t>(P_), 0);
+    }
+    return bytes_.data() + static_cast<size_t>(slot) * P_;
+  }
+  void Clear() {
+    for (int row : touched_) slot_[static_cast<size_t>(row)] = -1;
+    touched_.clear();
+    bytes_.clear();
+  }
+
+ private:
+  int P_;
+  std::vector<int> slot_;  // by row: its place in bytes_, or -1
+  std::vector<int> touched_;
+  std::vector<uint8_t> bytes_;
+};
+
 struct FecGroupState {
+  FecGroupState(const FecParams& p, int64_t firstSeq) : params(p), next(firstSeq), rows(p.k, p.P) {}
+
   FecParams params;
   int64_t next = 0;  // the next expected sequence number
-  std::vector<uint8_t> rows;
+  FecTouchedRows rows;
+  std::vector<int> repairsReceived;  // indexes e of the group's repairs that arrived
 
   int64_t GroupSize() const { return params.GroupSize(); }
-  uint8_t* Row(int row) { return rows.data() + static_cast<size_t>(row) * params.P; }
   int64_t Offset(int64_t seq) const { return (seq / GroupSize() * params.m + seq % GroupSize()) * params.P; }
   bool IsSource(int64_t seq) const { return seq % GroupSize() < params.m; }
 };
@@ -206,23 +246,20 @@ struct FecDecoder {
   void Advance(int64_t seq);
   void Take(int64_t seq, const uint8_t* payload);
   void DecodeBlock();
-  bool Rebuild(std::vector<int64_t>& sources, const std::vector<bool>& repairLost);
+  bool Rebuild(std::vector<int64_t>& sources);
   void EndBlock();
 };
 
 const char* FecDecoder::StartGroup(const FecParams& params, int64_t seq) {
   if (const char* reason = CheckParams(params)) return reason;
-  auto state = std::unique_ptr<FecGroupState>(new (std::nothrow) FecGroupState);
-  if (!state) return kOutOfMemory;
+  if (params.GroupSize() > kMaxDecodedGroup || params.k > kMaxDecodedRepairs) return kGroupTooLarge;
+  const int64_t first = seq - seq % params.GroupSize();
   try {
-    state->rows.assign(static_cast<size_t>(params.k) * params.P, 0);
+    group = std::make_unique<FecGroupState>(params, first);
   } catch (const std::bad_alloc&) {
     return kOutOfMemory;
   }
-  state->params = params;
-  state->next = seq - seq % state->GroupSize();
-  AddSaturating(&lost, state->next);
-  group = std::move(state);
+  AddSaturating(&lost, first);
   return nullptr;
 }
 
@@ -251,12 +288,13 @@ void FecDecoder::Take(int64_t seq, const uint8_t* payload) {
   FecGroupState& s = *group;
   const int e = static_cast<int>(seq % s.GroupSize()) - s.params.m;
   if (e < 0) {
-    AccumulateParity(payload, s.rows.data(), s.params, static_cast<uint32_t>(seq));
+    AccumulateParity(payload, s.params, static_cast<uint32_t>(seq), [&](int row) { return s.rows.Touch(row); });
     Deliver(seq, payload);
     ++delivered;
     return;
   }
-  FecXorInto(s.Row(FecRepairRow(e, s.params.k, s.params.w)), payload, s.params.P);
+  FecXorInto(s.rows.Touch(FecRepairRow(e, s.params.k, s.params.w)), payload, s.params.P);
+  s.repairsReceived.push_back(e);
 }
 
 // At the end of a group: rebuilds its lost source packets from the repair rows, which by
@@ -264,15 +302,11 @@ void FecDecoder::Take(int64_t seq, const uint8_t* payload) {
 void FecDecoder::DecodeBlock() {
   FecGroupState& s = *group;
   std::vector<int64_t> sources;
-  std::vector<bool> repairLost(s.params.k, false);
-  for (int64_t seq : lostList) {
-    if (s.IsSource(seq))
-      sources.push_back(seq);
-    else
-      repairLost[seq % s.GroupSize() - s.params.m] = true;
-  }
+  for (int64_t seq : lostList)
+    if (s.IsSource(seq)) sources.push_back(seq);
   if (!sources.empty()) {
-    if (lostList.size() <= static_cast<size_t>(s.params.k) && Rebuild(sources, repairLost))
+    if (lostList.size() <= static_cast<size_t>(s.params.k) && sources.size() <= static_cast<size_t>(kMaxRebuiltSources) &&
+        Rebuild(sources))
       AddSaturating(&rebuilt, static_cast<int64_t>(sources.size()));
     else
       AddSaturating(&lost, static_cast<int64_t>(sources.size()));
@@ -280,31 +314,37 @@ void FecDecoder::DecodeBlock() {
   EndBlock();
 }
 
-bool FecDecoder::Rebuild(std::vector<int64_t>& sources, const std::vector<bool>& repairLost) {
+bool FecDecoder::Rebuild(std::vector<int64_t>& sources) {
   FecGroupState& s = *group;
   const FecParams& p = s.params;
   std::sort(sources.begin(), sources.end(), [&](int64_t a, int64_t b) {
     const int64_t keyA = a % s.GroupSize() * p.w % p.k, keyB = b % s.GroupSize() * p.w % p.k;
     return keyA != keyB ? keyA < keyB : a < b;
   });
-  std::vector<int> equationOfRow(p.k, -1);
+  // The equations: the rows of the repairs that arrived, in the order the encoder sends
+  // them. Every such row was touched, so no row is made below and the pointers hold.
+  std::vector<int>& received = s.repairsReceived;
+  std::sort(received.begin(), received.end());
+  std::vector<std::pair<int, int>> equationOfRow;  // (row, equation), by row
   std::vector<uint8_t*> equations;
-  for (int e = 0; e < p.k; ++e) {
-    if (repairLost[e]) continue;
+  for (int e : received) {
     const int row = FecRepairRow(e, p.k, p.w);
-    equationOfRow[row] = static_cast<int>(equations.size());
-    equations.push_back(s.Row(row));
+    equationOfRow.emplace_back(row, static_cast<int>(equations.size()));
+    equations.push_back(s.rows.Touch(row));
   }
+  std::sort(equationOfRow.begin(), equationOfRow.end());
   const int64_t unknowns = static_cast<int64_t>(sources.size());
   const int64_t entries = unknowns * static_cast<int64_t>(equations.size());
-  if (entries > kMaxSystemEntries || entries * p.P > kMaxSystemByteWork) return false;
 
   std::vector<uint32_t> a(static_cast<size_t>(entries), 0);
   for (int64_t c = 0; c < unknowns; ++c) {
     FecCoefficients coefficients(static_cast<uint32_t>(sources[c]), p.k, p.w, p.g);
+    auto equation = std::lower_bound(equationOfRow.begin(), equationOfRow.end(), std::make_pair(coefficients.start, -1));
     for (int row = coefficients.start; row < coefficients.end; ++row) {
       const uint32_t coefficient = coefficients.Next();
-      if (equationOfRow[row] >= 0) a[static_cast<size_t>(equationOfRow[row] * unknowns + c)] = coefficient;
+      if (equation == equationOfRow.end() || equation->first != row) continue;
+      a[static_cast<size_t>(equation->second * unknowns + c)] = coefficient;
+      ++equation;
     }
   }
   std::vector<uint8_t> solved(static_cast<size_t>(unknowns) * p.P);
@@ -320,7 +360,8 @@ bool FecDecoder::Rebuild(std::vector<int64_t>& sources, const std::vector<bool>&
 // The next group starts from empty rows and an empty lost list.
 void FecDecoder::EndBlock() {
   lostList.clear();
-  std::fill(group->rows.begin(), group->rows.end(), 0);
+  group->rows.Clear();
+  group->repairsReceived.clear();
 }
 
 FecDecoder* FecDecoderCreate(void* context, FecDeliverCallback deliver) {

@@ -31,7 +31,10 @@ void FecEncoderFree(FecEncoder* encoder);
 
 FecDecoder* FecDecoderCreate(void* context, FecDeliverCallback deliver);
 // One received packet of size x count bytes; returns size x count, or 0 when refused
-// (the reason in FecDecoderError).
+// (the reason in FecDecoderError). The decoder takes groups of at most 4,096 packets
+// (m + k) with at most 256 repairs ("FEC : group too large" otherwise) and rebuilds at
+// most 64 lost sources of a group (more are counted lost), so that what one packet costs
+// stays proportional to its size.
 int FecDecoderInput(const uint8_t* packet, int size, int count, FecDecoder* decoder);
 void FecDecoderFree(FecDecoder* decoder);
 

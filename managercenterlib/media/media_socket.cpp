@@ -24,11 +24,25 @@ bool VQUdpSocket::IsOpen() const {
   return socket_ != platform::kNoSocket;
 }
 
+bool VQUdpSocket::Torn() const {
+  std::lock_guard<std::mutex> hold(handle_lock_);
+  return torn_;
+}
+
+void VQUdpSocket::TearAfterShortUnit() {
+  std::lock_guard<std::mutex> hold(handle_lock_);
+  if (closing_ || socket_ == platform::kNoSocket) return;
+  platform::CloseSocket(socket_);
+  socket_ = platform::kNoSocket;
+  torn_ = true;
+}
+
 void VQUdpSocket::Install(int socket, uint32_t peerAddress, uint16_t peerPort) {
   std::lock_guard<std::mutex> serial(lock_);
   std::lock_guard<std::mutex> hold(handle_lock_);
   platform::CloseSocket(socket_);  // an Open on another thread may have come in between
   socket_ = socket;
+  torn_ = false;
   peer_address_ = peerAddress;
   peer_port_ = peerPort;
 }
@@ -48,11 +62,14 @@ int VQUdpSocket::Close() {
     // Ends a send blocked on this socket at once; the descriptor stays ours until the
     // send has let go of lock_, so its number cannot be reused under it.
     std::lock_guard<std::mutex> hold(handle_lock_);
+    torn_ = false;
     if (socket_ == platform::kNoSocket) return 0;
+    closing_ = true;
     platform::ShutdownSocket(socket_);
   }
   std::lock_guard<std::mutex> serial(lock_);
   std::lock_guard<std::mutex> hold(handle_lock_);
+  closing_ = false;
   const int socket = socket_;
   socket_ = platform::kNoSocket;
   return platform::CloseSocket(socket);
@@ -96,7 +113,10 @@ int VQTcpSocket::Send(const char* data, int len) {
   if (!data || len <= 0) return -1;
   std::lock_guard<std::mutex> serial(lock_);
   if (socket_ == platform::kNoSocket) return -1;
-  return static_cast<int>(platform::SendWithin(socket_, data, static_cast<size_t>(len), kTcpSendLimitMs));
+  const long sent = platform::SendWithin(socket_, data, static_cast<size_t>(len), kTcpSendLimitMs);
+  if (sent == len) return len;
+  TearAfterShortUnit();
+  return sent > 0 ? static_cast<int>(sent) : -1;
 }
 
 int VQTcpSocket::Receive(char* buf, int size, int* got) {

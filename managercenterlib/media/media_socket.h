@@ -7,6 +7,12 @@
 // so that a send blocked on a full TCP connection ends at once, and releases the
 // descriptor only when no send uses it; a send after the close finds no socket and
 // fails. So media bytes never reach a descriptor number that the process reuses.
+//
+// A TCP stream carries its units back to back with nothing to mark where one ends, so a
+// unit that does not go whole (the server stopped reading for longer than the send's
+// bound, or the connection broke) tears the stream: the socket closes at once and is
+// marked torn, so that no later unit starts inside the cut one; the owner ends the
+// stream. Open and Close clear the mark.
 #pragma once
 
 #include <cstdint>
@@ -32,10 +38,16 @@ class VQUdpSocket {
   virtual bool IsTcp() const { return false; }
 
   bool IsOpen() const;
+  // A send closed the stream because its unit did not go whole (see above).
+  bool Torn() const;
 
  protected:
   // Puts a new socket in place of what the object held (which is closed).
   void Install(int socket, uint32_t peerAddress, uint16_t peerPort);
+
+  // With lock_ held, after a unit went out short: closes the socket and marks the
+  // stream torn, unless a Close is already taking the socket away.
+  void TearAfterShortUnit();
 
   std::mutex lock_;       // serialises Send, Receive, Open and Close
   int socket_ = -1;       // written under lock_ and handle_lock_; read under either
@@ -46,6 +58,8 @@ class VQUdpSocket {
   // Held only for short steps, never across a send: a close shuts the socket down under
   // it while a send still holds lock_.
   mutable std::mutex handle_lock_;
+  bool closing_ = false;  // a Close shut the socket down and waits for lock_; handle_lock_
+  bool torn_ = false;     // guarded by handle_lock_
 };
 
 class VQTcpSocket : public VQUdpSocket {
@@ -53,7 +67,8 @@ class VQTcpSocket : public VQUdpSocket {
   ~VQTcpSocket() override;
   // Connects to (host, port) within a bounded time, with keep-alive and no delay.
   int Open(const char* host, int port) override;
-  // Sends all len bytes (bounded in time): the count sent, fewer when the connection broke.
+  // Sends all len bytes (bounded in time): len, or fewer (-1 for none) when the time ran
+  // out or the connection broke, which tears the stream (see above).
   int Send(const char* data, int len) override;
   // Waits up to 60 ms and receives up to size bytes into buf: 0 (count in *got), or -1.
   int Receive(char* buf, int size, int* got) override;

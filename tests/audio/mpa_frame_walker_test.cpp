@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "audio/file_window.h"
 #include "audio_test_util.h"
 #include "mpg123_oracle.h"
 
@@ -335,6 +337,76 @@ TEST(MpaFrameWalker, JunkWithoutTwoFramesInARowHasNoFirstFrame) {
     EXPECT_LT(begin, 0);
     MpaFileInfo info{};
     EXPECT_NE(LoadMP3Info(dir.File("a.mp3").c_str(), &info), 0);
+  }
+}
+
+// The search for the first frame reads each byte of the file about once, whatever the
+// junk it goes through, and finds what it found before: frames behind junk are found at
+// their offset also where the first frame or the header behind it straddles the edge of
+// a window the file is read through.
+TEST(MpaFrameWalker, TheSearchForTheFirstFrameReadsEachByteAboutOnce) {
+  constexpr int kWindow = static_cast<int>(FileWindow::kWindowBytes);
+  const auto junk = [](size_t n) {  // random bytes without 0xFF
+    std::mt19937 rng(5);
+    Bytes b(n);
+    for (uint8_t& x : b) x = static_cast<uint8_t>(rng() % 255);
+    return b;
+  };
+  const auto framesBehind = [](Bytes b) {
+    for (int i = 0; i < 5; ++i) Append(b, Frame(0xFFFB90C4, 417, i));
+    return b;
+  };
+  struct Case {
+    const char* what;
+    Bytes file;
+    int firstFrame;  // -1: none
+  };
+  const Case cases[] = {
+      {"random bytes", [] {
+         std::mt19937 rng(3);
+         Bytes b(1 << 20);
+         for (uint8_t& x : b) x = static_cast<uint8_t>(rng());
+         return b;
+       }(), -1},
+      {"a run of 0xFF amid more than a window of zeros", [&] {
+         Bytes b(kWindow + 5000, 0);
+         std::fill(b.begin() + 1000, b.begin() + 3048, 0xFF);
+         return b;
+       }(), -1},
+      {"a header every 1,000 bytes that no frame header follows", [] {
+         Bytes b;
+         while (b.size() < (1u << 20)) {
+           Append(b, HeaderBytes(0xFFFB90C4));
+           b.resize(b.size() + 996, 0);
+         }
+         return b;
+       }(), -1},
+      {"frames behind junk, the second header over the window's edge", framesBehind(junk(kWindow - 417 - 2)),
+       kWindow - 417 - 2},
+      {"frames behind junk, the first header over the window's edge", framesBehind(junk(kWindow - 2)), kWindow - 2},
+      {"frames behind junk, a look-ahead short of the window's edge", framesBehind(junk(kWindow - 4096)),
+       kWindow - 4096},
+      {"frames behind three windows of junk", framesBehind(junk(3 * kWindow + 7)), 3 * kWindow + 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const std::string path = dir.File("a.mp3");
+    audio_test::WriteFile(path, c.file);
+    // Once for the walk's search, once for the info's: each a little over the file.
+    const uint64_t before = FileWindow::BytesReadOnThisThread();
+    int begin = -2;
+    const size_t frames = Walk(path, &begin).size();
+    MpaFileInfo info{};
+    const int loaded = LoadMP3Info(path.c_str(), &info);
+    const uint64_t read = FileWindow::BytesReadOnThisThread() - before;
+    EXPECT_LE(read, 2 * (c.file.size() + c.file.size() / 16 + 8192)) << "of " << c.file.size();
+    EXPECT_EQ(begin, c.firstFrame);
+    EXPECT_EQ(frames, c.firstFrame < 0 ? 0u : 5u);
+    EXPECT_EQ(loaded == 0, c.firstFrame >= 0);
+    if (loaded == 0) {
+      EXPECT_EQ(info.firstFrameOffset, c.firstFrame);
+    }
   }
 }
 

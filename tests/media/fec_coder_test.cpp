@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstring>
 #include <map>
@@ -170,6 +171,7 @@ const char* const kK = "FEC : k is too large";
 const char* const kW = "FEC : w is too large";
 const char* const kM = "FEC : m is out of range";
 const char* const kMemory = "FEC : Out of memory";
+const char* const kGroup = "FEC : group too large";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FecEncoderCreateTest,
@@ -281,15 +283,22 @@ INSTANTIATE_TEST_SUITE_P(FieldSizes, FecRegionMulAddTest, testing::Values(1, 2, 
 
 // A repair row as the oracle computes it: the sum over the group's sources of their
 // coefficient for that row times the source, symbol by symbol.
+// The coefficient of the source with sequence number `seq` in repair row `row`; 0 outside
+// its window of rows.
+uint32_t CoefficientInRow(uint32_t seq, int row, const Params& p) {
+  FecCoefficients c(seq, p.k, p.w, p.g);
+  uint32_t coefficient = 0;
+  for (int r = c.start; r < c.end; ++r) {
+    const uint32_t next = c.Next();
+    if (r == row) coefficient = next;
+  }
+  return coefficient;
+}
+
 Bytes OracleRepair(const std::vector<Bytes>& sources, uint32_t firstSeq, int row, const Params& p) {
   std::vector<uint32_t> symbols(SymbolCount(sources[0], p.g), 0);
   for (size_t s = 0; s < sources.size(); ++s) {
-    FecCoefficients c(firstSeq + static_cast<uint32_t>(s), p.k, p.w, p.g);
-    uint32_t coefficient = 0;
-    for (int r = c.start; r < c.end; ++r) {
-      const uint32_t next = c.Next();
-      if (r == row) coefficient = next;
-    }
+    const uint32_t coefficient = CoefficientInRow(firstSeq + static_cast<uint32_t>(s), row, p);
     for (size_t i = 0; i < symbols.size(); ++i)
       symbols[i] ^= OracleMultiply(coefficient, SymbolAt(sources[s], p.g, static_cast<int>(i)), p.g);
   }
@@ -422,15 +431,7 @@ TEST_P(FecRecoveryTest, RebuildsEveryLossPatternWhoseSystemHasFullRank) {
         if (dropped[p.m + e]) continue;
         const int row = FecRepairRow(e, p.k, p.w);
         std::vector<uint32_t> equation;
-        for (int s : lostSources) {
-          FecCoefficients c(static_cast<uint32_t>(s), p.k, p.w, p.g);
-          uint32_t coefficient = 0;
-          for (int r = c.start; r < c.end; ++r) {
-            const uint32_t next = c.Next();
-            if (r == row) coefficient = next;
-          }
-          equation.push_back(coefficient);
-        }
+        for (int s : lostSources) equation.push_back(CoefficientInRow(static_cast<uint32_t>(s), row, p));
         system.push_back(equation);
       }
       const bool solvable =
@@ -502,6 +503,87 @@ TEST(FecDecoderTest, ConsecutiveGroupsAreRebuiltEachFromItsOwnRepairs) {
   EXPECT_EQ(receiver.Counts().lost, 0);
   EXPECT_EQ(receiver.delivered[1 * p.P], first[1]);
   EXPECT_EQ(receiver.delivered[(p.m + 2) * p.P], second[2]);
+}
+
+// One encoder's own stream over several groups, with losses of sources and repairs in
+// each: every group is decoded from its own repairs, so every source arrives or is
+// rebuilt byte for byte at its offset, and the counts are exact.
+TEST(FecDecoderTest, OneEncodersStreamDecodesInEveryGroup) {
+  struct GroupLoss {
+    const char* name;
+    std::vector<int> dropped;  // indexes in the group: sources 0..19, repairs 20..34
+    bool solvable;             // by the oracle's rank of the arrived repairs
+  };
+  const Params p = kInUse;
+  const int group = p.m + p.k;
+  const std::vector<GroupLoss> losses = {
+      {"nothing lost", {}, true},
+      {"one source", {3}, true},
+      {"three sources and two repairs", {0, 7, 19, 20, 34}, true},
+      {"repairs only", {20, 21, 22, 30}, true},
+      {"five sources and ten repairs", {1, 2, 3, 4, 5, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34}, true},
+      {"eight sources and seven repairs", {0, 2, 4, 6, 8, 10, 12, 14, 20, 22, 24, 26, 28, 30, 32}, true},
+      {"more than k packets", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}, false},
+      {"two sources after a group given up", {9, 18}, true},
+  };
+  const int groups = static_cast<int>(losses.size());
+
+  Sender sender(p);
+  std::mt19937 random(11);
+  std::vector<Bytes> sources;
+  for (int i = 0; i <= groups * p.m; ++i) {  // the last one ends the last group
+    sources.push_back(RandomBytes(random, p.P));
+    sender.Encode(sources.back());
+  }
+  ASSERT_EQ(sender.sent.size(), static_cast<size_t>(groups * group + 1));
+
+  Receiver receiver;
+  int expectDelivered = 1, expectRebuilt = 0, expectLost = 0;
+  for (int n = 0; n < groups; ++n) {
+    const GroupLoss& loss = losses[n];
+    std::vector<bool> dropped(group, false);
+    for (int index : loss.dropped) dropped[index] = true;
+    std::vector<int> lostSources;
+    for (int s = 0; s < p.m; ++s)
+      if (dropped[s]) lostSources.push_back(s);
+    std::vector<std::vector<uint32_t>> system;
+    for (int e = 0; e < p.k; ++e) {
+      if (dropped[p.m + e]) continue;
+      std::vector<uint32_t> equation;
+      for (int s : lostSources)
+        equation.push_back(CoefficientInRow(static_cast<uint32_t>(n * group + s), FecRepairRow(e, p.k, p.w), p));
+      system.push_back(equation);
+    }
+    const bool solvable = lostSources.empty() || (loss.dropped.size() <= static_cast<size_t>(p.k) &&
+                                                  OracleRank(system, p.g) == static_cast<int>(lostSources.size()));
+    ASSERT_EQ(solvable, loss.solvable) << loss.name;
+    expectDelivered += p.m - static_cast<int>(lostSources.size());
+    (solvable ? expectRebuilt : expectLost) += static_cast<int>(lostSources.size());
+    for (int index = 0; index < group; ++index)
+      if (!dropped[index]) {
+        ASSERT_EQ(receiver.Input(sender.sent[n * group + index]), p.P + kFecHeaderBytes);
+      }
+  }
+  ASSERT_EQ(receiver.Input(sender.sent.back()), p.P + kFecHeaderBytes);
+
+  for (int n = 0; n < groups; ++n) {
+    for (int s = 0; s < p.m; ++s) {
+      const int source = n * p.m + s;
+      const int64_t offset = static_cast<int64_t>(source) * p.P;
+      const bool given_up = !losses[n].solvable &&
+                            std::count(losses[n].dropped.begin(), losses[n].dropped.end(), s) > 0;
+      if (given_up) {
+        EXPECT_EQ(receiver.delivered.count(offset), 0u) << losses[n].name << ", source " << s;
+        continue;
+      }
+      ASSERT_EQ(receiver.delivered.count(offset), 1u) << losses[n].name << ", source " << s;
+      EXPECT_EQ(receiver.delivered[offset], sources[source]) << losses[n].name << ", source " << s;
+    }
+  }
+  const FecDecoderCounts counts = receiver.Counts();
+  EXPECT_EQ(counts.delivered, expectDelivered);
+  EXPECT_EQ(counts.rebuilt, expectRebuilt);
+  EXPECT_EQ(counts.lost, expectLost);
 }
 
 TEST(FecDecoderTest, ALateSourceMissedInTheCurrentGroupIsStillDelivered) {
@@ -585,11 +667,52 @@ INSTANTIATE_TEST_SUITE_P(
                     Refusal("PZero", Word0(15, 40, 4), 20, 0, kField),
                     Refusal("PNotAMultipleOf4g", Word0(15, 40, 4), 20, 20, kField),
                     Refusal("RowsAbove64MiB", Word0(131071, 40, 4), 20, 1024, kMemory),
+                    Refusal("KAbove256", Word0(257, 40, 4), 20, 16, kGroup),
+                    Refusal("GroupAbove4096", Word0(256, 40, 4), 3841, 16, kGroup),
+                    Refusal("K131071OfP512", Word0(131071, 511, 4), 1, 512, kGroup),
                     RefusalCase{"ShorterThanItsHeader", kHeaderOnly, 11, 1, "FEC : packet shorter than its header"},
                     RefusalCase{"NothingAtAll", kHeaderOnly, 0, 0, "FEC : packet shorter than its header"},
                     RefusalCase{"SizeTimesCountOverflows", kHeaderOnly, 1 << 20, 1 << 12, "FEC : packet size out of range"},
                     RefusalCase{"NegativeCount", kHeaderOnly, 16, -1, "FEC : packet size out of range"}),
     [](const testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
+
+// What one packet may cost is bounded by what arrives: the largest group taken is
+// decoded, and a group that lost more sources than a rebuild may take counts them lost
+// although its repairs would solve them.
+TEST(FecDecoderTest, RebuildsAtMost64LostSourcesOfAGroup) {
+  struct Case {
+    Params params;
+    int lostSources;  // the first ones of the group
+    bool rebuilt;
+  };
+  const Case cases[] = {
+      {{32, 80, 80, 100, 8}, 64, true},
+      {{32, 80, 80, 100, 8}, 65, false},
+      {{32, 3840, 256, 511, 8}, 64, true},
+  };
+  for (const Case& c : cases) {
+    const Params& p = c.params;
+    SCOPED_TRACE(NameOf(p) + " losing " + std::to_string(c.lostSources));
+    Sender sender(p);
+    ASSERT_NE(sender.encoder, nullptr);
+    std::mt19937 random(13);
+    std::vector<Bytes> sources;
+    for (int i = 0; i <= p.m; ++i) {
+      sources.push_back(RandomBytes(random, p.P));
+      sender.Encode(sources.back());
+    }
+    Receiver receiver;
+    for (size_t seq = c.lostSources; seq < sender.sent.size(); ++seq) {
+      ASSERT_EQ(receiver.Input(sender.sent[seq]), p.P + kFecHeaderBytes);
+    }
+    const FecDecoderCounts counts = receiver.Counts();
+    EXPECT_EQ(counts.delivered, p.m + 1 - c.lostSources);
+    EXPECT_EQ(counts.rebuilt, c.rebuilt ? c.lostSources : 0);
+    EXPECT_EQ(counts.lost, c.rebuilt ? 0 : c.lostSources);
+    if (!c.rebuilt) continue;
+    for (int s = 0; s < c.lostSources; ++s) EXPECT_EQ(receiver.delivered[s * p.P], sources[s]) << "source " << s;
+  }
+}
 
 TEST(FecDecoderTest, LaterPacketsMayNotChangeMOrP) {
   Receiver receiver;
@@ -602,6 +725,30 @@ TEST(FecDecoderTest, LaterPacketsMayNotChangeMOrP) {
 }
 
 // ---- Pacing.
+
+// With a rate, the encoder waits out each packet's interval ((P x 8,000 + 96,000) / rate
+// ms) from the first send on; the packets are those of an encoder without pacing.
+TEST(FecEncoderTest, ARateSpacesTheSendsByTheIntervalOfEachPacket) {
+  const Params p{16, 4, 2, 4, 4};
+  constexpr int kRate = 22400;  // (16 x 8,000 + 96,000) / 22,400 = 10 ms a packet
+  constexpr int kIntervalMs = 10;
+  Sender paced(p, kRate);
+  Sender unpaced(p);
+  std::mt19937 random(12);
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 2 * p.m; ++i) {
+    const Bytes source = RandomBytes(random, p.P);
+    paced.Encode(source);
+    unpaced.Encode(source);
+  }
+  const auto elapsedMs =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+  ASSERT_EQ(paced.sent.size(), static_cast<size_t>(2 * (p.m + p.k)));
+  EXPECT_EQ(paced.sent, unpaced.sent);
+  // Never sooner than the intervals allow (the ticks are whole milliseconds).
+  EXPECT_GE(elapsedMs, static_cast<long long>(paced.sent.size() - 1) * kIntervalMs - 1);
+}
+
 
 TEST(FecPacingTest, WaitsOutTheIntervalAndCatchesUpHalfOfALagBeyond100Ms) {
   struct Step {

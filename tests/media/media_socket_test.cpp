@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "platform/socket.h"
 #include "platform/udp_socket.h"
@@ -236,6 +240,58 @@ TEST(MediaSocket, TcpSendToAServerThatStopsReadingEndsWithAShortCount) {
   const int sent = media.Send(big.data(), static_cast<int>(big.size()));
   EXPECT_GT(sent, 0);
   EXPECT_LT(sent, static_cast<int>(big.size()));
+}
+
+// Unit i of a stream: 64 KiB of the byte i + 1, so that where each byte came from shows.
+std::string StreamUnit(int i) { return std::string(1 << 16, static_cast<char>(i + 1)); }
+
+// How many whole units of StreamUnit lead the stream, and the length of the piece of the
+// next one behind them; -1 pieces when a byte of any other unit follows.
+std::pair<int, long> WholeUnitsAndPiece(const std::string& stream) {
+  const size_t unitBytes = StreamUnit(0).size();
+  int whole = 0;
+  while (stream.size() >= (whole + 1) * unitBytes && stream.compare(whole * unitBytes, unitBytes, StreamUnit(whole)) == 0)
+    ++whole;
+  const std::string rest = stream.substr(whole * unitBytes);
+  const bool piece = rest.size() < unitBytes && rest == StreamUnit(whole).substr(0, rest.size());
+  return {whole, piece ? static_cast<long>(rest.size()) : -1};
+}
+
+// A server that stops reading until a unit goes out short: the stream is torn there, so
+// the socket closes and no later unit starts inside the cut one. When the server reads
+// again, it gets whole units, the piece of the cut one, and the end of the stream.
+TEST(MediaSocketTcpThreads, AUnitThatDidNotGoWholeEndsTheStream) {
+  BareTcpListener listener;
+  ASSERT_NE(listener.Port(), 0);
+  VQTcpSocket media;
+  ASSERT_EQ(media.Open("127.0.0.1", listener.Port()), 0);
+  const int server = listener.Accept();
+  ASSERT_GE(server, 0);
+  int units = 0;
+  bool cut = false;
+  int piece = 0;  // what went of the cut unit
+  for (; units < 4096 && !cut; ++units) {  // 256 MiB: far more than the connection holds
+    const std::string unit = StreamUnit(units);
+    const int sent = media.Send(unit.data(), static_cast<int>(unit.size()));
+    cut = sent != static_cast<int>(unit.size());
+    piece = std::max(sent, 0);
+  }
+  ASSERT_TRUE(cut) << "every unit went";
+  EXPECT_TRUE(media.Torn());
+  EXPECT_FALSE(media.IsOpen());
+
+  std::string stream;
+  std::thread reader([&] { stream = ReadUntilClosed(server, 10000); });
+  for (int i = 0; i < 3; ++i, ++units) {
+    const std::string unit = StreamUnit(units);
+    EXPECT_EQ(media.Send(unit.data(), static_cast<int>(unit.size())), -1);
+  }
+  EXPECT_EQ(media.Close(), 0);
+  reader.join();
+  const std::pair<int, long> shape = WholeUnitsAndPiece(stream);
+  EXPECT_GT(shape.first, 0);
+  EXPECT_EQ(shape.second, piece) << "bytes after the cut unit";
+  EXPECT_FALSE(media.Torn());  // the close clears the mark
 }
 
 // Tells a test that a send has begun (inside the socket object's send), without failing it.

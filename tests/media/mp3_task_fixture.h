@@ -17,10 +17,10 @@ constexpr int kMp3Frames = 6;
 
 class Mp3Task {
  public:
-  Mp3Task() {
+  explicit Mp3Task(int frames = kMp3Frames) {
     file_ = audio_test::Id3v2Tag(93);
     first_ = file_.size();
-    for (int i = 0; i < kMp3Frames; ++i) {
+    for (int i = 0; i < frames; ++i) {
       frames_.push_back(audio_test::Frame(kMp3Header, kMp3FrameBytes, i));
       audio_test::Append(file_, frames_.back());
     }
@@ -40,7 +40,7 @@ class Mp3Task {
   const std::vector<audio_test::Bytes>& Frames() const { return frames_; }
   // The file's bytes from its first frame to the end of its last whole frame.
   std::string FrameBytes() const {
-    return std::string(file_.begin() + first_, file_.begin() + first_ + kMp3Frames * kMp3FrameBytes);
+    return std::string(file_.begin() + first_, file_.begin() + first_ + frames_.size() * kMp3FrameBytes);
   }
 
  private:

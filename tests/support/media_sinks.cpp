@@ -101,6 +101,20 @@ void TcpSink::Drain(int connection) {
   }
 }
 
+std::string ReadUntilClosed(int connection, int timeoutMs) {
+  std::string bytes;
+  char buffer[65536];
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (auto now = std::chrono::steady_clock::now(); now < end; now = std::chrono::steady_clock::now()) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - now).count() + 1;
+    if (platform::WaitReadable(connection, static_cast<int>(left)) <= 0) continue;
+    const long n = platform::ReceiveSome(connection, buffer, sizeof buffer);
+    if (n <= 0) break;
+    bytes.append(buffer, static_cast<size_t>(n));
+  }
+  return bytes;
+}
+
 bool TcpSink::WaitForBytes(size_t count, int timeoutMs) {
   std::unique_lock<std::mutex> hold(lock_);
   return arrived_.wait_for(hold, std::chrono::milliseconds(timeoutMs), [&] { return bytes_.size() >= count; });

@@ -74,6 +74,10 @@ class TcpSink {
   std::thread thread_;
 };
 
+// Reads a connection (one that BareTcpListener accepted) until the peer closes it or
+// `timeoutMs` passed: all that arrived.
+std::string ReadUntilClosed(int connection, int timeoutMs);
+
 // A TCP listener on 127.0.0.1 that reads nothing by itself: connections wait in its
 // queue (a server that stops reading) until a test accepts one to read or write it.
 class BareTcpListener {
