@@ -74,6 +74,7 @@ class Signal {
 // ===== Adapter: every contact with the library's internals ===============================
 #include "center/manage_center.h"
 #include "center/manager_table.h"
+#include "managers/backup_mng.h"
 #include "managers/call_strategy_mgr.h"
 #include "managers/captrue_manage.h"
 #include "managers/region_manage.h"
@@ -104,7 +105,7 @@ struct ThreadEndHook {
 };
 thread_local ThreadEndHook t_threadEnd;
 
-// A receiver in an empty position of the table: it owns the bench's request code, and
+// A receiver in the position of a manager the bench does not use: it owns the bench's request code, and
 // hears the login and heartbeat replies after their handlers.
 class Probe : public VQBaseMgr {
  public:
@@ -191,10 +192,7 @@ struct Centre {
 std::unique_ptr<Centre> Make(const qwlpeer::TestPeer& peer) {
   if (g_probeIndex < 0) {
     g_factories = DefaultManagerFactories();
-    for (int i = kManagerCount - 1; i >= 0 && g_probeIndex < 0; --i) {
-      if (!g_factories[i]) g_probeIndex = i;
-    }
-    if (g_probeIndex < 0) return nullptr;
+    g_probeIndex = VQBackupMng::kTableIndex;  // nothing the bench sends reaches the backup manager
     g_factories[g_probeIndex] = &MakeProbe;
     SetManagerFactoriesForTest(&g_factories);
   }
