@@ -65,6 +65,13 @@ static HostArguments ReadArguments(int argc, char** argv, const char* name, cons
   "name). USER and PASSWORD are those of the login: admin and 123456 unless given.\n"   \
   "Ctrl-C stops it at any time.\n"
 
+/* Asks the centre to stop and waits until its run thread has freed it: from then on the
+ * handle is no longer known. */
+static void StopCentre(VQCenterHandle h) {
+  stopRunSystem(h);
+  for (int waited = 0; waited < 5000 && getSystemStauts(h) != -1; waited += 10) SleepMs(10);
+}
+
 /* Starts a centre for the server and waits up to 10 s until it is online: the handle,
  * or null (after a message) when it did not get there. `registerCallbacks` sets the
  * callbacks before the centre runs. */
@@ -77,29 +84,24 @@ static VQCenterHandle StartCentre(const char* name, const HostArguments* a, int 
     fprintf(stderr, "%s: cannot start a centre for %s:%d\n", name, a->host, a->port);
     return NULL;
   }
-  for (long waited = 0; waited < 10000 && !atomic_load(&g_stop) && !IsLive(h); waited += 20) {
+  int loginCode = getLoginCode(h);
+  for (long waited = 0; waited < 10000 && !atomic_load(&g_stop) && !IsLive(h) && loginCode != 6; waited += 20) {
     if (getSystemStauts(h) == 2) {
       printf("online at %s:%d as %s\n", a->host, a->port, a->user);
       return h;
     }
     SleepMs(20);
+    loginCode = getLoginCode(h);
   }
-  fprintf(stderr, "%s: no login at %s:%d (login code %d: %s)\n", name, a->host, a->port, getLoginCode(h),
-          getLoginCode(h) == 6 ? "refused" : "no answer");
-  stopRunSystem(h);
+  fprintf(stderr, "%s: no login at %s:%d: %s\n", name, a->host, a->port,
+          loginCode == 6 ? "the server refused it" : "no connection or no answer");
+  StopCentre(h);
   return NULL;
 }
 
 /* Waits `seconds` (or until Ctrl-C, or the centre stopped by itself). */
 static void Watch(VQCenterHandle h, int seconds) {
   for (long waited = 0; waited < seconds * 1000L && !atomic_load(&g_stop) && !IsLive(h); waited += 50) SleepMs(50);
-}
-
-/* Asks the centre to stop and waits until its run thread has freed it: from then on the
- * handle is no longer known. */
-static void StopCentre(VQCenterHandle h) {
-  stopRunSystem(h);
-  for (int waited = 0; waited < 5000 && getSystemStauts(h) != -1; waited += 10) SleepMs(10);
 }
 
 /* The whole run of an example host: a centre for the server, `work` once it is online

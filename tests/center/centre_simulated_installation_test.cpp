@@ -126,9 +126,11 @@ TEST_F(CentreSimulatedInstallationThreads, AChangeOfOneHostReachesEveryHostAndTh
   EXPECT_TRUE(Saw(1, "listed terminal 8 volume 38"));
 }
 
+// The refused login leaves the centre offline: it never gets to its heartbeats.
 TEST_F(CentreSimulatedInstallationThreads, ALoginWithAnotherPasswordIsRefused) {
   RunningCentre refused(peer_, "654321");
   ASSERT_EQ(runSystem(refused.h), 0);
   ASSERT_TRUE(WaitFor([&] { return getLoginCode(refused.h) == 6; }));
   EXPECT_NE(getSystemStauts(refused.h), 2);
+  EXPECT_TRUE(peer_.Messages("ONLINE").empty());
 }
