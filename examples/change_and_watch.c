@@ -38,7 +38,12 @@ static const char* ResultText(int result) {
 
 /* Sets the first terminal's volume, adds a region and deletes it: 0 when all went. */
 static int Change(VQCenterHandle h) {
-  if (getDataList(h, VQ_DATA_TERMINAL) != 0) return -1;
+  int result;
+  REQUEST(result, getDataList(h, VQ_DATA_TERMINAL));
+  if (result != 0) {
+    fprintf(stderr, "change_and_watch: the terminal list gave %d: %s\n", result, ResultText(result));
+    return -1;
+  }
   for (int waited = 0; waited < 20000 && atomic_load(&g_listed) == 0; waited += 5) SleepMs(5);
   if (atomic_load(&g_listed) != 1) {
     fprintf(stderr, "change_and_watch: the server lists no terminal\n");
@@ -46,7 +51,7 @@ static int Change(VQCenterHandle h) {
   }
   VQTerminal terminal = g_terminal;
   terminal.volume = 80;
-  int result = updateData(h, VQ_DATA_TERMINAL_VOLUME, &terminal);
+  REQUEST(result, updateData(h, VQ_DATA_TERMINAL_VOLUME, &terminal));
   printf("volume of terminal %d set to %d: %s\n", terminal.head.id, terminal.volume, ResultText(result));
   if (result != 0) return -1;
 
@@ -56,11 +61,11 @@ static int Change(VQCenterHandle h) {
   int32_t ids[] = {terminal.head.id};
   region.ids = ids;
   region.count = 1;
-  result = addData(h, VQ_DATA_REGION, &region);
+  REQUEST(result, addData(h, VQ_DATA_REGION, &region));
   printf("region \"%s\" added: %s, the server gave it id %d\n", region.name, ResultText(result), region.id);
   if (result != 0) return -1;
 
-  result = delData(h, VQ_DATA_REGION, region.id);
+  REQUEST(result, delData(h, VQ_DATA_REGION, region.id));
   printf("region %d deleted: %s\n", region.id, ResultText(result));
   return result == 0 ? 0 : -1;
 }

@@ -35,6 +35,14 @@ static void SleepMs(long ms) {
   nanosleep(&pause, NULL);
 }
 
+/* Makes a request, and makes it again while it is refused with 2: the centre's one
+ * connection carries one request at a time, and another one (a heartbeat of the centre,
+ * say) still waited for its reply, so nothing was sent. Up to about 5 s. */
+#define REQUEST(result, call)                                                     \
+  do {                                                                            \
+    for (int tries_ = 0; ((result) = (call)) == 2 && tries_ < 250; ++tries_) SleepMs(20); \
+  } while (0)
+
 /* A whole decimal number from low to high; -1 for anything else. */
 static long NumberIn(const char* text, long low, long high) {
   char* end = NULL;

@@ -47,7 +47,8 @@ static int Register(VQCenterHandle h) {
  * request at a time, so the next list is asked for only after this one arrived. */
 static int FetchList(VQCenterHandle h, int type) {
   const int before = atomic_load(&g_listsArrived);
-  const int result = getDataList(h, type);
+  int result;
+  REQUEST(result, getDataList(h, type));
   if (result != 0) return result;
   for (int waited = 0; waited < 20000 && atomic_load(&g_listsArrived) == before; waited += 5) SleepMs(5);
   return atomic_load(&g_listsArrived) > before ? 0 : 4;

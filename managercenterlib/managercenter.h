@@ -27,10 +27,12 @@
  * more.
  *
  * One request at a time. A centre has one connection, and it carries one request at a
- * time: a request made while another is pending is refused with 2 and not sent. A
- * pending request holds the connection until its reply arrives, the centre stops, or
- * 60 s after it was sent, whichever comes first; a list (posted) returns at once but
- * holds it all the same, and a waiting request that gave up after 20 s holds it on.
+ * time: a request made while another is pending is refused with 2 and not sent, and may
+ * be made again. The centre's own heartbeats count too (one goes right after the
+ * login). A pending request holds the connection until its reply arrives, the centre
+ * stops, or 60 s after it was sent, whichever comes first; a list (posted) returns at
+ * once but holds it all the same, and a waiting request that gave up after 20 s holds
+ * it on.
  *
  * The end of a centre. stopRunSystem asks it to end; it also ends by itself when its
  * connection fails (the run-ended callback, code 29, tells of that). A centre never

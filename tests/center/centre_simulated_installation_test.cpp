@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -58,6 +59,14 @@ void VQ_CALLBACK RegionDeleted(int id) {
   Note(N, "deleted region " + std::to_string(id));
 }
 
+// The result of a request, made again while the centre refuses it as busy (2, nothing
+// sent) because its heartbeat waits for its reply.
+int Request(const std::function<int()>& call) {
+  int result = 2;
+  WaitFor([&] { return (result = call()) != 2; });
+  return result;
+}
+
 // A centre of the C interface, run against the peer; stopped and gone at the end.
 struct RunningCentre {
   RunningCentre(const qwlpeer::TestPeer& peer, const char* password) : h(centretest::NewCentreFor(peer, "admin", password)) {}
@@ -105,7 +114,7 @@ TEST_F(CentreSimulatedInstallationThreads, AChangeOfOneHostReachesEveryHostAndTh
   VQTerminal terminal{};
   terminal.head.id = 7;
   terminal.volume = 80;
-  ASSERT_EQ(updateData(changer.h, VQ_DATA_TERMINAL_VOLUME, &terminal), 0);
+  ASSERT_EQ(Request([&] { return updateData(changer.h, VQ_DATA_TERMINAL_VOLUME, &terminal); }), 0);
   EXPECT_TRUE(Saw(1, "set terminal 7 volume 80"));
   EXPECT_TRUE(Saw(0, "set terminal 7 volume 80"));
 
@@ -114,14 +123,14 @@ TEST_F(CentreSimulatedInstallationThreads, AChangeOfOneHostReachesEveryHostAndTh
   int32_t ids[] = {7, 8};
   region.ids = ids;
   region.count = 2;
-  ASSERT_EQ(addData(changer.h, VQ_DATA_REGION, &region), 0);
+  ASSERT_EQ(Request([&] { return addData(changer.h, VQ_DATA_REGION, &region); }), 0);
   EXPECT_EQ(region.id, FixtureInstallation::kRegions + 1);
   EXPECT_TRUE(Saw(1, "set region 7 Yard of 2"));
 
-  ASSERT_EQ(delData(changer.h, VQ_DATA_REGION, region.id), 0);
+  ASSERT_EQ(Request([&] { return delData(changer.h, VQ_DATA_REGION, region.id); }), 0);
   EXPECT_TRUE(Saw(1, "deleted region 7"));
 
-  ASSERT_EQ(getDataList(watcher.h, VQ_DATA_TERMINAL), 0);
+  ASSERT_EQ(Request([&] { return getDataList(watcher.h, VQ_DATA_TERMINAL); }), 0);
   EXPECT_TRUE(Saw(1, "listed terminal 7 volume 80"));
   EXPECT_TRUE(Saw(1, "listed terminal 8 volume 38"));
 }

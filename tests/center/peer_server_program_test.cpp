@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "peer/qwl_wire.h"
 #include "platform/socket.h"
 
 extern char** environ;
@@ -153,8 +154,31 @@ TEST(PeerServerProgram, ItListensOnThePortItIsGiven) {
   EXPECT_EQ(server.WaitForExit(), 0);
 }
 
-// It ends at once, with status 0, when its input ends or on SIGINT or SIGTERM, and its
-// clients see their connections end.
+// Logs in on a new connection to the server (user admin, password 123456): the
+// connection once the reply has arrived, or kNoSocket.
+int LoggedInClient(const std::string& port) {
+  const int client = platform::TcpConnect(0x7F000001u, static_cast<uint16_t>(std::stoi(port)), false);
+  if (client == platform::kNoSocket) return client;
+  qwlpeer::FrameCodec codec;
+  const std::string login =
+      codec.ClientFrame("LOGIN QWL/1.0\r\nCSeq: 1\r\nUser: admin\r\nPasswd: 123456\r\n\r\n");
+  qwlpeer::FrameReader replies(qwlpeer::FrameReader::Direction::kFromServer);
+  std::vector<std::string> payloads;
+  char buffer[4096];
+  long n = 0;
+  if (platform::SendAll(client, login.data(), login.size())) {
+    while (payloads.empty() && platform::WaitReadable(client, kDeadlineMs) == 1 &&
+           (n = platform::ReceiveSome(client, buffer, sizeof buffer)) > 0) {
+      replies.Feed(buffer, static_cast<size_t>(n), &payloads);
+    }
+  }
+  if (payloads.size() == 1 && qwlpeer::ParseMessage(payloads[0]).firstLine == "QWL/1.0 200 OK") return client;
+  platform::CloseSocket(client);
+  return platform::kNoSocket;
+}
+
+// It ends at once, with status 0, when its input ends or on SIGINT or SIGTERM, and closes
+// the connections of its clients: they see the end of their streams.
 TEST(PeerServerProgram, ItEndsAtOnceAndClosesItsClients) {
   const struct {
     const char* what;
@@ -166,7 +190,7 @@ TEST(PeerServerProgram, ItEndsAtOnceAndClosesItsClients) {
     ASSERT_TRUE(server.Started());
     const std::string port = server.FirstLine();
     ASSERT_FALSE(port.empty());
-    const int client = platform::TcpConnect(0x7F000001u, static_cast<uint16_t>(std::stoi(port)), false);
+    const int client = LoggedInClient(port);
     ASSERT_NE(client, platform::kNoSocket);
     if (c.signal != 0) {
       kill(server.Pid(), c.signal);
