@@ -1,18 +1,44 @@
 /* The exported C interface of the manage centre library: the records handed to the host
  * and the calling convention of its callbacks.
  *
+ * Linking: `cc host.c $(pkg-config --cflags --libs managercenter)`, or in CMake
+ * find_package(managercenter CONFIG) and the target managercenter::managercenter.
+ *
  * Records that the library hands to a callback are owned by the library and valid only
  * during the call; the host copies what it wants to keep.
  *
  * Callbacks. Every callback of a centre runs on that centre's run thread (the thread that
- * runSystem starts), one at a time, as soon as the message that causes it is complete.
- * When one message concerns several managers, their callbacks run in the order of the
- * centre's manager table; no lock of the library is held during a callback. A callback
- * may read settings and status, set callbacks, send requests that do not wait (lists)
- * and ask for a stop. A request that waits for its reply, made from a callback, returns
- * 4 at once and sends nothing: only the run thread could dispatch that reply. A callback
- * that blocks holds up every later message of its centre; a host thread waiting for a
- * reply gives up after 20 s whatever its callbacks do. */
+ * runSystem starts), one at a time, as soon as the message that causes it is complete;
+ * only the media index callback (code 37) runs on the file stream's thread or on the
+ * host's thread that called a playback function. When one message concerns several
+ * managers, their callbacks run in the order of the centre's manager table; no lock of
+ * the library is held during a callback. A callback may read settings and status, set
+ * callbacks, send requests that do not wait (lists) and ask for a stop. A request that
+ * waits for its reply, made from a callback, returns 4 at once and sends nothing: only
+ * the run thread could dispatch that reply. A callback that blocks holds up every later
+ * message of its centre; a host thread waiting for a reply gives up after 20 s whatever
+ * its callbacks do.
+ *
+ * Results. The lifecycle, settings and callback functions: 0 done, -1 refused (a null or
+ * dead handle, a bad argument). The data functions, getServerName and the help,
+ * microphone and volume requests: 0 done, 1 the server answered "400 Error", 2 busy,
+ * 4 stopped, send failed or no reply within 20 s, -1 refused before sending. The
+ * playback functions: 0 done, -1 no file stream or refused. Each function below says
+ * more.
+ *
+ * One request at a time. A centre has one connection, and it carries one request at a
+ * time: a request made while another is pending is refused with 2 and not sent, and may
+ * be made again. The centre's own heartbeats count too (one goes right after the
+ * login). A pending request holds the connection until its reply arrives, the centre
+ * stops, or 60 s after it was sent, whichever comes first; a list (posted) returns at
+ * once but holds it all the same, and a waiting request that gave up after 20 s holds
+ * it on.
+ *
+ * The end of a centre. stopRunSystem asks it to end; it also ends by itself when its
+ * connection fails (the run-ended callback, code 29, tells of that). A centre never
+ * reconnects: the host makes a new one. Once its run loop has ended, its run thread frees
+ * it, and from then on every function answers its handle as unknown (getSystemStauts
+ * gives -1); the host never frees a centre itself. */
 #ifndef MANAGERCENTER_H
 #define MANAGERCENTER_H
 

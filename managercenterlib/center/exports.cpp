@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr char kVersion[] = "1.0.9";
+constexpr char kVersion[] = MC_VERSION_TEXT;
 constexpr char kTerminalType[] = "01";  // the Type of the terminal requests
 
 // A hold on a live centre for the length of one exported call.

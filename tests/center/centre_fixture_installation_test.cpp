@@ -32,7 +32,10 @@ TEST_F(CentreFixtureInstallationThreads, ItsListsArriveWithEveryRecord) {
                {VQ_DATA_REGION, g_regions, FixtureInstallation::kRegions},
                {VQ_DATA_USER, g_users, FixtureInstallation::kUsers}};
   for (const auto& list : lists) {
-    ASSERT_EQ(getDataList(road_.Handle(), list.type), kSendOk);
+    // Refused as busy (nothing sent) while the centre's first heartbeat waits for its reply.
+    int result = kSendBusy;
+    centretest::WaitFor([&] { return (result = getDataList(road_.Handle(), list.type)) != kSendBusy; });
+    ASSERT_EQ(result, kSendOk);
     ASSERT_TRUE(centretest::WaitFor([&] { return list.count >= 0; })) << list.type;
     EXPECT_EQ(list.count, list.expected) << list.type;
   }

@@ -52,26 +52,35 @@ std::string TaskList() {
   return list + "</TaskList>";
 }
 
+// Two call strategies: the bells of the lobby and the hall, each of its own user.
+std::string CallStrategyList() {
+  std::string list = "<CallStrategys>";
+  for (int id = 1; id <= FixtureInstallation::kCallStrategies; ++id) {
+    list += "<CallStrategy id=\"" + std::to_string(id) + "\" name=\"" + kPlaces[id - 1] + " call\" user_id=\"" +
+            std::to_string(id) + "\">";
+    for (int t = id; t <= FixtureInstallation::kTerminals; t += FixtureInstallation::kRegions) {
+      list += "<t id=\"" + std::to_string(t) + "\" />";
+    }
+    list += "</CallStrategy>";
+  }
+  return list + "</CallStrategys>";
+}
+
 }  // namespace
+
+std::string FixtureInstallation::List(const std::string& data) {
+  if (data == "TerminalList") return TerminalList();
+  if (data == "BroadcastRegions") return RegionList();
+  if (data == "UserList") return UserList();
+  if (data == "TaskList") return TaskList();
+  if (data == "CallStrategys") return CallStrategyList();
+  return std::string();
+}
 
 std::vector<std::string> FixtureInstallation::Answer(const Message& request) {
   const std::string* data = request.Header("Data");
-  std::string body;
-  if (data && *data == "TerminalList") body = TerminalList();
-  if (data && *data == "BroadcastRegions") body = RegionList();
-  if (data && *data == "UserList") body = UserList();
-  if (data && *data == "TaskList") body = TaskList();
+  const std::string body = data ? List(*data) : std::string();
   return {BuildOkReply(request.CSeq(), {}, body.empty() ? std::string() : XmlBody(body))};
-}
-
-std::vector<std::string> FixtureInstallation::Changes() {
-  return {
-      BuildPush("SET", {}, XmlBody("<TerminalList>" + TerminalElement(7, 80) + "</TerminalList>")),
-      BuildPush("SET", {}, XmlBody(RegionElement(2, "Hall and stage"))),
-      BuildPush("DELETE", {{"Type", "01"}, {"Id", "36"}}),
-      BuildPush("SET", {}, XmlBody("<User id=\"6\" name=\"visitor\" lv=\"10\" />")),
-      BuildPush("DELETE", {{"Type", "User"}, {"Id", "5"}}),
-  };
 }
 
 void FixtureInstallation::Serve(TestPeer& peer) {

@@ -1,6 +1,5 @@
 // A small installation for a test peer to serve: a few dozen terminals, some regions,
-// users and play tasks, the list replies a client asks for, and a few changes that the
-// server pushes while a client watches.
+// users, play tasks and call strategies, and the list replies a client asks for.
 #pragma once
 
 #include <string>
@@ -16,12 +15,15 @@ class FixtureInstallation {
   static constexpr int kRegions = 6;
   static constexpr int kUsers = 5;
   static constexpr int kTasks = 8;
+  static constexpr int kCallStrategies = 2;
 
+  // The list element that a list request of that Data name ("TerminalList",
+  // "BroadcastRegions", "UserList", "TaskList", "CallStrategys") is answered with; empty
+  // for any other name.
+  static std::string List(const std::string& data);
   // The reply to a list request (by its Data header), "200 OK" with the list; a bare
   // "200 OK" for every other request.
   static std::vector<std::string> Answer(const Message& request);
-  // The pushes and deletions of a watched installation, in the order they are sent.
-  static std::vector<std::string> Changes();
 
   // Serves the installation on `peer`.
   static void Serve(TestPeer& peer);

@@ -32,7 +32,7 @@ struct TestPeer::Connection {
   std::thread thread;
 };
 
-TestPeer::TestPeer(const std::string& key) : key_(key) {
+TestPeer::TestPeer(const std::string& key, uint16_t port) : key_(key), port_(port) {
   listener_ = platform::TcpListenLoopback(&port_);
   if (listener_ != platform::kNoSocket) acceptThread_ = std::thread([this] { AcceptLoop(); });
 }
@@ -127,6 +127,8 @@ std::vector<std::string> TestPeer::ScriptedAnswer(const Message& message,
         return {BuildErrorReply(cseq)};
       case LoginMode::kIgnore:
         return {};
+      case LoginMode::kByHandler:
+        break;
     }
   }
   if (method == "ONLINE") {

@@ -39,6 +39,7 @@ enum class LoginMode {
   kAcceptWithBody,  // the same with the body given to SetLoginMode
   kRefuse,          // "QWL/1.0 400 Error" with the request's CSeq
   kIgnore,          // no answer
+  kByHandler,       // the request handler answers it, as any other request
 };
 
 // How the "ONLINE" heartbeat is answered.
@@ -51,8 +52,9 @@ using RequestHandler = std::function<std::vector<std::string>(const Received&)>;
 
 class TestPeer {
  public:
-  // Listens at once; `key` is the cipher key text shared with the client.
-  explicit TestPeer(const std::string& key = DefaultCipherKey());
+  // Listens at once, on `port` (0: an ephemeral one); `key` is the cipher key text shared
+  // with the client.
+  explicit TestPeer(const std::string& key = DefaultCipherKey(), uint16_t port = 0);
   // Closes every connection and joins every thread of the peer.
   ~TestPeer();
   TestPeer(const TestPeer&) = delete;

@@ -1,0 +1,206 @@
+// The test peer's server program as its users start it: its options, and how it ends.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "peer/qwl_wire.h"
+#include "platform/socket.h"
+
+extern char** environ;
+
+namespace {
+
+const std::string kProgram = std::string(MC_TEST_PROGRAM_DIR) + "/mc_test_peer_server";
+constexpr int kDeadlineMs = 10000;  // far beyond what any of it takes
+
+// The program, started with pipes on its standard input, output and error.
+class ServerProcess {
+ public:
+  explicit ServerProcess(const std::vector<std::string>& args) {
+    int in[2], out[2], err[2];
+    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+    std::vector<char*> argv{const_cast<char*>(kProgram.c_str())};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    if (posix_spawn(&pid_, kProgram.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(in[0]);
+    close(out[1]);
+    close(err[1]);
+    input_ = in[1];
+    output_ = out[0];
+    errors_ = err[0];
+  }
+  ~ServerProcess() {
+    CloseInput();
+    if (pid_ > 0 && !exited_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (output_ >= 0) close(output_);
+    if (errors_ >= 0) close(errors_);
+  }
+  ServerProcess(const ServerProcess&) = delete;
+  ServerProcess& operator=(const ServerProcess&) = delete;
+
+  bool Started() const { return pid_ > 0; }
+  pid_t Pid() const { return pid_; }
+  void CloseInput() {
+    if (input_ >= 0) close(input_);
+    input_ = -1;
+  }
+  // The first line of its output, once it has arrived (empty when none came).
+  std::string FirstLine() {
+    std::string line;
+    char ch;
+    while (WaitReadable(output_) && read(output_, &ch, 1) == 1 && ch != '\n') line.push_back(ch);
+    return line;
+  }
+  // Its exit status once it has ended within the deadline; -1 when it went on, or ended by
+  // a signal.
+  int WaitForExit() {
+    const int pidFd = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
+    if (pidFd < 0) return -1;
+    pollfd ended{pidFd, POLLIN, 0};
+    const bool gone = poll(&ended, 1, kDeadlineMs) == 1;
+    close(pidFd);
+    if (!gone) return -1;
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    exited_ = true;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  // Everything it wrote to a stream until its end.
+  std::string ReadAll(bool errors) {
+    const int fd = errors ? errors_ : output_;
+    std::string text;
+    char buffer[4096];
+    long n;
+    while (WaitReadable(fd) && (n = read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(n));
+    return text;
+  }
+
+ private:
+  static bool WaitReadable(int fd) {
+    pollfd p{fd, POLLIN, 0};
+    return poll(&p, 1, kDeadlineMs) == 1;
+  }
+
+  pid_t pid_ = -1;
+  int input_ = -1;
+  int output_ = -1;
+  int errors_ = -1;
+  bool exited_ = false;
+};
+
+}  // namespace
+
+TEST(PeerServerProgram, ItsOptions) {
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    const char* output;  // a part of the standard output
+    const char* errors;  // a part of the error output
+  } cases[] = {
+      {{"--help"}, 0, "Usage: mc_test_peer_server", ""},
+      {{"--installation", "empty", "--help"}, 0, "--password TEXT", ""},
+      {{"--bogus"}, 2, "", "unknown option --bogus"},
+      {{"--installation", "9"}, 2, "", "no installation named 9"},
+      {{"--installation"}, 2, "", "--installation needs a value"},
+      {{"--port", "x"}, 2, "", "no port: x"},
+      {{"--port", "70000"}, 2, "", "no port: 70000"},
+      {{"--installation", "fixture", "<Login />"}, 2, "", "a login body goes with --installation none"},
+      {{"<Login />", "<Login />"}, 2, "", "one login body at most"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.front() + (c.args.size() > 1 ? " " + c.args[1] : ""));
+    ServerProcess server(c.args);
+    ASSERT_TRUE(server.Started());
+    server.CloseInput();
+    const std::string output = server.ReadAll(false);
+    const std::string errors = server.ReadAll(true);
+    EXPECT_EQ(server.WaitForExit(), c.status);
+    EXPECT_NE(output.find(c.output), std::string::npos) << output;
+    EXPECT_NE(errors.find(c.errors), std::string::npos) << errors;
+    if (c.status != 0) {
+      EXPECT_EQ(output, "");
+    }
+  }
+}
+
+TEST(PeerServerProgram, ItListensOnThePortItIsGiven) {
+  uint16_t port = 0;
+  const int probe = platform::TcpListenLoopback(&port);
+  ASSERT_NE(probe, platform::kNoSocket);
+  platform::CloseSocket(probe);
+  ServerProcess server({"--port", std::to_string(port)});
+  ASSERT_TRUE(server.Started());
+  EXPECT_EQ(server.FirstLine(), std::to_string(port));
+  server.CloseInput();
+  EXPECT_EQ(server.WaitForExit(), 0);
+}
+
+// Logs in on a new connection to the server (user admin, password 123456): the
+// connection once the reply has arrived, or kNoSocket.
+int LoggedInClient(const std::string& port) {
+  const int client = platform::TcpConnect(0x7F000001u, static_cast<uint16_t>(std::stoi(port)), false);
+  if (client == platform::kNoSocket) return client;
+  qwlpeer::FrameCodec codec;
+  const std::string login =
+      codec.ClientFrame("LOGIN QWL/1.0\r\nCSeq: 1\r\nUser: admin\r\nPasswd: 123456\r\n\r\n");
+  qwlpeer::FrameReader replies(qwlpeer::FrameReader::Direction::kFromServer);
+  std::vector<std::string> payloads;
+  char buffer[4096];
+  long n = 0;
+  if (platform::SendAll(client, login.data(), login.size())) {
+    while (payloads.empty() && platform::WaitReadable(client, kDeadlineMs) == 1 &&
+           (n = platform::ReceiveSome(client, buffer, sizeof buffer)) > 0) {
+      replies.Feed(buffer, static_cast<size_t>(n), &payloads);
+    }
+  }
+  if (payloads.size() == 1 && qwlpeer::ParseMessage(payloads[0]).firstLine == "QWL/1.0 200 OK") return client;
+  platform::CloseSocket(client);
+  return platform::kNoSocket;
+}
+
+// It ends at once, with status 0, when its input ends or on SIGINT or SIGTERM, and closes
+// the connections of its clients: they see the end of their streams.
+TEST(PeerServerProgram, ItEndsAtOnceAndClosesItsClients) {
+  const struct {
+    const char* what;
+    int signal;  // 0: its input ends
+  } cases[] = {{"input ends", 0}, {"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ServerProcess server({"--installation", "fixture"});
+    ASSERT_TRUE(server.Started());
+    const std::string port = server.FirstLine();
+    ASSERT_FALSE(port.empty());
+    const int client = LoggedInClient(port);
+    ASSERT_NE(client, platform::kNoSocket);
+    if (c.signal != 0) {
+      kill(server.Pid(), c.signal);
+    } else {
+      server.CloseInput();
+    }
+    EXPECT_EQ(server.WaitForExit(), 0);
+    char byte;
+    EXPECT_EQ(platform::WaitReadable(client, kDeadlineMs), 1);
+    EXPECT_EQ(platform::ReceiveSome(client, &byte, 1), 0);
+    platform::CloseSocket(client);
+  }
+}
