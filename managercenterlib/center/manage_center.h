@@ -311,6 +311,7 @@ class VQManageCenter : public VQNetManage {
   // Setters that no export reaches.
   void SetBroadcastCallbacks(VQBroadcastListCallback list, VQBroadcastCallback one, VQDeletedItemCallback deleted,
                              VQBroadcastCallback pushed);
+  // Stores null.
   void SetLevelCallbacks(VQLevelListCallback list, VQDeletedItemCallback deleted, VQLevelCallback pushed);
   void SetServiceLogCallback(VQServiceLogCallback log);  // stores null
   void SetCascadeCallbacks(VQCascadeServerCallback cascade, VQCascadeServerCallback upper);  // stores null
