@@ -66,8 +66,8 @@ const VQDataRow kDataRows[kVQDataTypeCount] = {
     /* 6 end a play task */
     {nullptr, WithRecord<&C::EndTask<Play>>, nullptr, nullptr, nullptr},
     /* 7 users */
-    {CheckedEntry<&C::GetUserList>, WithRecord<&C::UpdateUser>, WithRecord<&C::AddUser>,
-     CheckedEntry<&C::DeleteUser>, nullptr},
+    {CheckedEntry<&C::GetUserList>, WithRecord<&C::UpdateUser>, WithRecord<&C::AddUser>, CheckedEntry<&C::DeleteUser>,
+     nullptr},
     /* 8 regions */
     {CheckedEntry<&C::GetRegionList>, WithRecord<&C::UpdateRegion>, WithRecord<&C::AddRegion>,
      CheckedEntry<&C::DeleteRegion>, nullptr},
@@ -92,8 +92,7 @@ const VQDataRow kDataRows[kVQDataTypeCount] = {
     /* 15 a terminal's kept power */
     {nullptr,
      [](VQCenterHandle h, void* r) {
-       return CheckedEntry<&C::KeepTerminalPower>(h, AsTerminal(r).head.id, kTerminalType,
-                                                  AsTerminal(r).defaultPower);
+       return CheckedEntry<&C::KeepTerminalPower>(h, AsTerminal(r).head.id, kTerminalType, AsTerminal(r).defaultPower);
      },
      nullptr, nullptr, nullptr},
     /* 16 fire inputs */
@@ -130,9 +129,8 @@ const VQDataRow kDataRows[kVQDataTypeCount] = {
 template <auto Setter, size_t Position, size_t... Index>
 int WithCallbackAt(VQCenterHandle h, void* callback, std::index_sequence<Index...>) {
   using Arguments = typename VQCheckedEntry<Setter>::Arguments;
-  return CheckedEntry<Setter>(
-      h, (Index == Position ? As<std::tuple_element_t<Index, Arguments>>(callback)
-                            : std::tuple_element_t<Index, Arguments>{nullptr})...);
+  return CheckedEntry<Setter>(h, (Index == Position ? As<std::tuple_element_t<Index, Arguments>>(callback)
+                                                    : std::tuple_element_t<Index, Arguments>{nullptr})...);
 }
 
 // The entry of Setter with the host's pointer in argument `Position` and null in the

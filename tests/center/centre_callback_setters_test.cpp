@@ -113,7 +113,9 @@ std::vector<StoreRule> StoreRules() {
          return CheckedEntry<&Centre::SetBroadcastCallbacks>(h, &Heard<const VQBroadcastList*>, nullptr, nullptr,
                                                              nullptr);
        },
-       [](VQCenterHandle h) { return CheckedEntry<&Centre::SetBroadcastCallbacks>(h, nullptr, nullptr, nullptr, nullptr); },
+       [](VQCenterHandle h) {
+         return CheckedEntry<&Centre::SetBroadcastCallbacks>(h, nullptr, nullptr, nullptr, nullptr);
+       },
        Reply(R"(<BroadcastList><Broadcast id="3" /></BroadcastList>)", [](Centre& c) { return c.GetBroadcastList(); })},
       {"levels", false,
        [](VQCenterHandle h) {
@@ -145,13 +147,13 @@ std::vector<StoreRule> StoreRules() {
        // No reply reaches the centre's group manager: the groups are read from a text and
        // told as the reply to their request would tell them.
        [](centretest::RequestRoad& road) {
-         ASSERT_EQ(road.Centre().ParseTerminalGroups(XmlBody(R"(<TerminalGroups><group name="A" /></TerminalGroups>)").c_str()), 0);
+         ASSERT_EQ(road.Centre().ParseTerminalGroups(
+                       XmlBody(R"(<TerminalGroups><group name="A" /></TerminalGroups>)").c_str()),
+                   0);
          road.Centre().TerminalGroups().OnMessage(VQTerminalGroupManage::kGetGroupsCode, true);
        }},
       {"storage", false,
-       [](VQCenterHandle h) {
-         return CheckedEntry<&Centre::SetStorageCallback>(h, &Heard<const VQStorageInfo*, int>);
-       },
+       [](VQCenterHandle h) { return CheckedEntry<&Centre::SetStorageCallback>(h, &Heard<const VQStorageInfo*, int>); },
        [](VQCenterHandle h) { return CheckedEntry<&Centre::SetStorageCallback>(h, nullptr); },
        Reply(R"(<StorageInfo><StorageInfo device="d" size="1" used_size="0" /></StorageInfo>)",
              [](Centre& c) { return c.GetStorageInfo(); })},

@@ -115,10 +115,12 @@ std::vector<MethodCase> RecordCases() {
   const Mode W = Mode::kWaits;
   const Mode P = Mode::kPosted;
   return {
-      {"GetTerminalList", [](VQCenterHandle h) { return CheckedEntry<&Centre::GetTerminalList>(h); }, T::BuildGetListRequest, 3, P},
+      {"GetTerminalList", [](VQCenterHandle h) { return CheckedEntry<&Centre::GetTerminalList>(h); },
+       T::BuildGetListRequest, 3, P},
       {"SetTerminalVolume", [](VQCenterHandle h) { return CheckedEntry<&Centre::SetTerminalVolume>(h, 5, "01", 30); },
        [](int s) { return T::BuildSetVolumeRequest(s, "01", 5, 30); }, 4, W},
-      {"SetTaskTerminalVolume", [](VQCenterHandle h) { return CheckedEntry<&Centre::SetTaskTerminalVolume>(h, ids, 2, "01", 40); },
+      {"SetTaskTerminalVolume",
+       [](VQCenterHandle h) { return CheckedEntry<&Centre::SetTaskTerminalVolume>(h, ids, 2, "01", 40); },
        [](int s) { return T::BuildSetTerminalsVolumeRequest(s, "01", ids, 2, 40); }, 4, W},
       {"SetTerminalPower", [](VQCenterHandle h) { return CheckedEntry<&Centre::SetTerminalPower>(h, 5, "01", 1); },
        [](int s) { return T::BuildSetPowerRequest(s, "01", 5, 1); }, 5, W},
@@ -132,7 +134,8 @@ std::vector<MethodCase> RecordCases() {
        [](int s) { return T::BuildKeepVolumeRequest(s, "01", 5, 60); }, 9, W},
       {"UpdateTerminal", [](VQCenterHandle h) { return CheckedEntry<&Centre::UpdateTerminal>(h, &terminal); },
        [](int s) { return T::BuildUpdateRequest(s, &terminal); }, 10, W},
-      {"GetMicList", [](VQCenterHandle h) { return CheckedEntry<&Centre::GetMicList>(h); }, VQMicManage::BuildGetListRequest, 65, P},
+      {"GetMicList", [](VQCenterHandle h) { return CheckedEntry<&Centre::GetMicList>(h); },
+       VQMicManage::BuildGetListRequest, 65, P},
       {"GetMicById", [](VQCenterHandle h) { return CheckedEntry<&Centre::GetMicById>(h, 6); },
        [](int s) { return VQMicManage::BuildGetByIdRequest(s, 6); }, 66, W},
       {"RenameMic", [](VQCenterHandle h) { return CheckedEntry<&Centre::RenameMic>(h, 6, "desk"); },
@@ -147,14 +150,16 @@ std::vector<MethodCase> RecordCases() {
        [](int s) { return VQMicManage::BuildMicBroadcastRequest(s, 6, ids, 2); }, 70, W},
       {"MicCall", [](VQCenterHandle h) { return CheckedEntry<&Centre::MicCall>(h, 6, 7); },
        [](int s) { return VQMicManage::BuildMicCallRequest(s, 6, 7); }, 71, W},
-      {"GetCapList", [](VQCenterHandle h) { return CheckedEntry<&Centre::GetCapList>(h); }, VQCaptrueManage::BuildGetListRequest, 72, P},
+      {"GetCapList", [](VQCenterHandle h) { return CheckedEntry<&Centre::GetCapList>(h); },
+       VQCaptrueManage::BuildGetListRequest, 72, P},
       {"RenameCap", [](VQCenterHandle h) { return CheckedEntry<&Centre::RenameCap>(h, 2, "line in"); },
        [](int s) { return VQCaptrueManage::BuildRenameRequest(s, 2, "line in"); }, 73, W},
       {"DeleteCap", [](VQCenterHandle h) { return CheckedEntry<&Centre::DeleteCap>(h, 2); },
        [](int s) { return VQCaptrueManage::BuildDeleteRequest(s, 2); }, 74, W},
       {"UpdateCap", [](VQCenterHandle h) { return CheckedEntry<&Centre::UpdateCap>(h, &cap); },
        [](int s) { return VQCaptrueManage::BuildUpdateRequest(s, &cap); }, 75, W},
-      {"GetFireList", [](VQCenterHandle h) { return CheckedEntry<&Centre::GetFireList>(h); }, VQFireManage::BuildGetListRequest, 111, P},
+      {"GetFireList", [](VQCenterHandle h) { return CheckedEntry<&Centre::GetFireList>(h); },
+       VQFireManage::BuildGetListRequest, 111, P},
       {"GetFireById", [](VQCenterHandle h) { return CheckedEntry<&Centre::GetFireById>(h, 4); },
        [](int s) { return VQFireManage::BuildGetByIdRequest(s, 4); }, 112, W},
       {"DeleteFire", [](VQCenterHandle h) { return CheckedEntry<&Centre::DeleteFire>(h, 4); },
@@ -163,8 +168,8 @@ std::vector<MethodCase> RecordCases() {
        [](int s) { return VQFireManage::BuildRenameRequest(s, 4, "stairs"); }, 114, W},
       {"UpdateFire", [](VQCenterHandle h) { return CheckedEntry<&Centre::UpdateFire>(h, &fire); },
        [](int s) { return VQFireManage::BuildUpdateRequest(s, &fire); }, 115, W},
-      {"GetRegionList", [](VQCenterHandle h) { return CheckedEntry<&Centre::GetRegionList>(h); }, VQRegionManage::BuildGetListRequest, 126,
-       P},
+      {"GetRegionList", [](VQCenterHandle h) { return CheckedEntry<&Centre::GetRegionList>(h); },
+       VQRegionManage::BuildGetListRequest, 126, P},
       {"AddRegion", [](VQCenterHandle h) { return CheckedEntry<&Centre::AddRegion>(h, &region); },
        [](int s) { return VQRegionManage::BuildAddRequest(s, &region); }, 127, W},
       {"UpdateRegion", [](VQCenterHandle h) { return CheckedEntry<&Centre::UpdateRegion>(h, &region); },
@@ -179,7 +184,8 @@ std::vector<MethodCase> RecordCases() {
        [](int s) { return VQSwitchPowerManage::BuildRenameRequest(s, 3, "mains"); }, 118, W},
       {"UpdateSwitchPower", [](VQCenterHandle h) { return CheckedEntry<&Centre::UpdateSwitchPower>(h, &device); },
        [](int s) { return VQSwitchPowerManage::BuildUpdateRequest(s, &device); }, 119, W},
-      {"GetUserList", [](VQCenterHandle h) { return CheckedEntry<&Centre::GetUserList>(h); }, VQUserManage::BuildGetListRequest, 121, P},
+      {"GetUserList", [](VQCenterHandle h) { return CheckedEntry<&Centre::GetUserList>(h); },
+       VQUserManage::BuildGetListRequest, 121, P},
       {"AddUser", [](VQCenterHandle h) { return CheckedEntry<&Centre::AddUser>(h, &user); },
        [](int s) { return VQUserManage::BuildAddRequest(s, &user); }, 122, W},
       {"UpdateUser", [](VQCenterHandle h) { return CheckedEntry<&Centre::UpdateUser>(h, &user); },
@@ -211,7 +217,8 @@ std::vector<MethodCase> SchemeCases() {
   for (VQSchemeType kind : {kScheme, kAmpScheme, kPowerScheme}) {
     const std::string k = std::to_string(kind);
     const int first = 76 + 4 * kind;
-    cases.push_back({"GetSchemeList " + k, [kind](VQCenterHandle h) { return CheckedEntry<&Centre::GetSchemeList>(h, kind); },
+    cases.push_back({"GetSchemeList " + k,
+                     [kind](VQCenterHandle h) { return CheckedEntry<&Centre::GetSchemeList>(h, kind); },
                      [kind](int s) { return VQSchemeManage::BuildGetListRequest(s, kind); }, first, Mode::kPosted});
     cases.push_back({"AddScheme " + k,
                      [kind](VQCenterHandle h) {
@@ -260,25 +267,39 @@ std::vector<MethodCase> SchemeCases() {
 std::vector<MethodCase> ServerConfigCases() {
   using C = VQServerConfigManage;
   static VQNetworkSettings settings = Zeroed<VQNetworkSettings>();
-  auto row = [](const char* name, std::function<int(VQCenterHandle)> call, C::Request request,
-                const char* text) {
+  auto row = [](const char* name, std::function<int(VQCenterHandle)> call, C::Request request, const char* text) {
     return MethodCase{name, std::move(call), [request, text](int s) { return C::BuildRequest(request, s, text); },
                       C::kShapes[request].code, Mode::kWaits};
   };
   return {
-      row("GetNetworkSettings", [](VQCenterHandle h) { return CheckedEntry<&Centre::GetNetworkSettings>(h); }, C::kGetNetwork, nullptr),
+      row(
+          "GetNetworkSettings", [](VQCenterHandle h) { return CheckedEntry<&Centre::GetNetworkSettings>(h); },
+          C::kGetNetwork, nullptr),
       {"SetNetworkSettings", [](VQCenterHandle h) { return CheckedEntry<&Centre::SetNetworkSettings>(h, &settings); },
        [](int s) { return C::BuildSetNetworkRequest(s, &settings); }, 144, Mode::kWaits},
-      row("GetDateTime", [](VQCenterHandle h) { return CheckedEntry<&Centre::GetDateTime>(h); }, C::kGetDateTime, nullptr),
+      row(
+          "GetDateTime", [](VQCenterHandle h) { return CheckedEntry<&Centre::GetDateTime>(h); }, C::kGetDateTime,
+          nullptr),
       {"SetDateTime", [](VQCenterHandle h) { return CheckedEntry<&Centre::SetDateTime>(h, 1700000000); },
        [](int s) { return C::BuildSetDateTimeRequest(s, 1700000000); }, 147, Mode::kWaits},
-      row("GetMediaDir", [](VQCenterHandle h) { return CheckedEntry<&Centre::GetMediaDir>(h); }, C::kGetMediaDir, nullptr),
-      row("SetMediaDir", [](VQCenterHandle h) { return CheckedEntry<&Centre::SetMediaDir>(h, "/media"); }, C::kSetMediaDir, "/media"),
-      row("GetDirectory", [](VQCenterHandle h) { return CheckedEntry<&Centre::GetDirectory>(h, "/media/a"); }, C::kGetDirectory,
-          "/media/a"),
-      row("GetStorageInfo", [](VQCenterHandle h) { return CheckedEntry<&Centre::GetStorageInfo>(h); }, C::kGetStorageInfo, nullptr),
-      row("FormatStorage", [](VQCenterHandle h) { return CheckedEntry<&Centre::FormatStorage>(h, "sdb"); }, C::kFormatStorage, "sdb"),
-      row("RestartServer", [](VQCenterHandle h) { return CheckedEntry<&Centre::RestartServer>(h); }, C::kRestartServer, nullptr),
+      row(
+          "GetMediaDir", [](VQCenterHandle h) { return CheckedEntry<&Centre::GetMediaDir>(h); }, C::kGetMediaDir,
+          nullptr),
+      row(
+          "SetMediaDir", [](VQCenterHandle h) { return CheckedEntry<&Centre::SetMediaDir>(h, "/media"); },
+          C::kSetMediaDir, "/media"),
+      row(
+          "GetDirectory", [](VQCenterHandle h) { return CheckedEntry<&Centre::GetDirectory>(h, "/media/a"); },
+          C::kGetDirectory, "/media/a"),
+      row(
+          "GetStorageInfo", [](VQCenterHandle h) { return CheckedEntry<&Centre::GetStorageInfo>(h); },
+          C::kGetStorageInfo, nullptr),
+      row(
+          "FormatStorage", [](VQCenterHandle h) { return CheckedEntry<&Centre::FormatStorage>(h, "sdb"); },
+          C::kFormatStorage, "sdb"),
+      row(
+          "RestartServer", [](VQCenterHandle h) { return CheckedEntry<&Centre::RestartServer>(h); }, C::kRestartServer,
+          nullptr),
       {"GetMachineName", [](VQCenterHandle h) { return CheckedEntry<&Centre::GetMachineName>(h); },
        [](int s) { return C().BuildGetMachineNameRequest(s); }, 154, Mode::kWaits},
       {"GetServerName",
@@ -289,8 +310,9 @@ std::vector<MethodCase> ServerConfigCases() {
          return result;
        },
        [](int s) { return C().BuildGetMachineNameRequest(s); }, 154, Mode::kWaits},
-      row("SetMachineName", [](VQCenterHandle h) { return CheckedEntry<&Centre::SetMachineName>(h, "studio"); }, C::kSetMachineName,
-          "studio"),
+      row(
+          "SetMachineName", [](VQCenterHandle h) { return CheckedEntry<&Centre::SetMachineName>(h, "studio"); },
+          C::kSetMachineName, "studio"),
   };
 }
 
@@ -382,12 +404,12 @@ std::vector<MethodCase> UnexportedCases() {
        [](int s) { return VQBroadcastManage::BuildUpdateRequest(s, &broadcast); }, 90, W},
       {"DeleteBroadcast", [](VQCenterHandle h) { return CheckedEntry<&Centre::DeleteBroadcast>(h, 3); },
        [](int s) { return VQBroadcastManage::BuildDeleteRequest(s, 3); }, 91, W},
-      {"GetLevelList", [](VQCenterHandle h) { return CheckedEntry<&Centre::GetLevelList>(h); }, VQLevelManage::BuildGetListRequest, 130,
-       Mode::kPosted},
+      {"GetLevelList", [](VQCenterHandle h) { return CheckedEntry<&Centre::GetLevelList>(h); },
+       VQLevelManage::BuildGetListRequest, 130, Mode::kPosted},
       {"SetLevelList", [](VQCenterHandle h) { return CheckedEntry<&Centre::SetLevelList>(h, levels, 2); },
        [](int s) { return VQLevelManage::BuildSetListRequest(s, levels, 2); }, 133, W},
-      {"GetServiceLog", [](VQCenterHandle h) { return CheckedEntry<&Centre::GetServiceLog>(h); }, VQLogManage::BuildGetServiceLogRequest,
-       120, Mode::kPosted},
+      {"GetServiceLog", [](VQCenterHandle h) { return CheckedEntry<&Centre::GetServiceLog>(h); },
+       VQLogManage::BuildGetServiceLogRequest, 120, Mode::kPosted},
       {"CopyMediaFile", [](VQCenterHandle h) { return CheckedEntry<&Centre::CopyMediaFile>(h, "/a.mp3", "/b.mp3"); },
        [](int s) { return VQMediaManage::BuildCopyRequest("/a.mp3", "/b.mp3", s); }, 135, W},
       {"MoveMediaFile", [](VQCenterHandle h) { return CheckedEntry<&Centre::MoveMediaFile>(h, "/a.mp3", "/b.mp3"); },
@@ -404,7 +426,8 @@ std::vector<MethodCase> UnexportedCases() {
        [](int s) { return VQBackupMng::BuildBackupRequest(s, "b.tar"); }, 159, W},
       {"RecoverServer", [](VQCenterHandle h) { return CheckedEntry<&Centre::RecoverServer>(h, "b.tar"); },
        [](int s) { return VQBackupMng::BuildRecoverRequest(s, "b.tar"); }, 160, W},
-      {"GetFtpUser", [](VQCenterHandle h) { return CheckedEntry<&Centre::GetFtpUser>(h); }, VQFtpInfoMgr::BuildGetFtpUserRequest, 162, W},
+      {"GetFtpUser", [](VQCenterHandle h) { return CheckedEntry<&Centre::GetFtpUser>(h); },
+       VQFtpInfoMgr::BuildGetFtpUserRequest, 162, W},
       {"GetTerminalGroups", [](VQCenterHandle h) { return CheckedEntry<&Centre::GetTerminalGroups>(h); },
        VQTerminalGroupManage::BuildGetGroupsRequest, 63, Mode::kPosted},
       {"SetTerminalGroups", [](VQCenterHandle h) { return CheckedEntry<&Centre::SetTerminalGroups>(h, &tree); },
@@ -440,14 +463,13 @@ std::vector<MethodCase> ClientTaskCases(VQClientTaskMgr& tasks) {
 
 std::vector<MethodCase> AllCases(VQManageCenter& centre) {
   std::vector<MethodCase> all;
-  for (auto part : {RecordCases(), SchemeCases(), ServerConfigCases(),
-                    TaskCases<VQPlayTaskManage>("Play", 11, true), TaskCases<VQAmpTaskManage>("Amp", 21, false),
-                    TaskCases<VQPowerTaskManage>("Power", 28, false),
-                    TaskCases<VQTouchPlayTaskManage>("TouchPlay", 35, false),
-                    TaskCases<VQTouchAmpTaskManage>("TouchAmp", 42, false),
-                    TaskCases<VQTouchPowerTaskManage>("TouchPower", 49, false),
-                    TaskCases<VQQuickTaskManage>("Quick", 56, false), UnexportedCases(),
-                    ClientTaskCases(*centre.Managers().Get<VQClientTaskMgr>(VQClientTaskMgr::kTableIndex))}) {
+  for (auto part :
+       {RecordCases(), SchemeCases(), ServerConfigCases(), TaskCases<VQPlayTaskManage>("Play", 11, true),
+        TaskCases<VQAmpTaskManage>("Amp", 21, false), TaskCases<VQPowerTaskManage>("Power", 28, false),
+        TaskCases<VQTouchPlayTaskManage>("TouchPlay", 35, false),
+        TaskCases<VQTouchAmpTaskManage>("TouchAmp", 42, false),
+        TaskCases<VQTouchPowerTaskManage>("TouchPower", 49, false), TaskCases<VQQuickTaskManage>("Quick", 56, false),
+        UnexportedCases(), ClientTaskCases(*centre.Managers().Get<VQClientTaskMgr>(VQClientTaskMgr::kTableIndex))}) {
     all.insert(all.end(), part.begin(), part.end());
   }
   return all;
@@ -462,9 +484,10 @@ struct QuietCase {
 
 template <class TaskManager>
 QuietCase TaskSetter(const std::string& word) {
-  return {"Set" + word + "TaskCallbacks", [](VQCenterHandle h) {
+  return {"Set" + word + "TaskCallbacks",
+          [](VQCenterHandle h) {
             return CheckedEntry<&Centre::SetTaskCallbacks<TaskManager>>(h, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                                                   nullptr, nullptr, nullptr);
+                                                                        nullptr, nullptr, nullptr);
           },
           0};
 }
@@ -475,7 +498,8 @@ QuietCase TaskSetter(const std::string& word) {
 // that do nothing, the status query and the server address.
 std::vector<QuietCase> QuietCases(const qwlpeer::TestPeer& peer) {
   static const char data[] = "abc";
-  static const std::string groups = qwlpeer::XmlBody(R"(<TerminalGroups><group name="A"><t id="1" /></group></TerminalGroups>)");
+  static const std::string groups =
+      qwlpeer::XmlBody(R"(<TerminalGroups><group name="A"><t id="1" /></group></TerminalGroups>)");
   static std::string host;
   static int port;
   host = peer.Host();
@@ -484,18 +508,25 @@ std::vector<QuietCase> QuietCases(const qwlpeer::TestPeer& peer) {
     return QuietCase{std::move(name), std::move(call), 0};
   };
   return {
-      setter("SetTerminalCallbacks",
-             [](VQCenterHandle h) { return CheckedEntry<&Centre::SetTerminalCallbacks>(h, nullptr, nullptr, nullptr); }),
+      setter(
+          "SetTerminalCallbacks",
+          [](VQCenterHandle h) { return CheckedEntry<&Centre::SetTerminalCallbacks>(h, nullptr, nullptr, nullptr); }),
       setter("SetMicCallbacks",
-             [](VQCenterHandle h) { return CheckedEntry<&Centre::SetMicCallbacks>(h, nullptr, nullptr, nullptr, nullptr); }),
+             [](VQCenterHandle h) {
+               return CheckedEntry<&Centre::SetMicCallbacks>(h, nullptr, nullptr, nullptr, nullptr);
+             }),
       setter("SetCapCallbacks",
              [](VQCenterHandle h) { return CheckedEntry<&Centre::SetCapCallbacks>(h, nullptr, nullptr, nullptr); }),
       setter("SetFireCallbacks",
-             [](VQCenterHandle h) { return CheckedEntry<&Centre::SetFireCallbacks>(h, nullptr, nullptr, nullptr, nullptr); }),
+             [](VQCenterHandle h) {
+               return CheckedEntry<&Centre::SetFireCallbacks>(h, nullptr, nullptr, nullptr, nullptr);
+             }),
       setter("SetRegionCallbacks",
              [](VQCenterHandle h) { return CheckedEntry<&Centre::SetRegionCallbacks>(h, nullptr, nullptr, nullptr); }),
       setter("SetSwitchPowerCallbacks",
-             [](VQCenterHandle h) { return CheckedEntry<&Centre::SetSwitchPowerCallbacks>(h, nullptr, nullptr, nullptr); }),
+             [](VQCenterHandle h) {
+               return CheckedEntry<&Centre::SetSwitchPowerCallbacks>(h, nullptr, nullptr, nullptr);
+             }),
       setter("SetUserCallbacks",
              [](VQCenterHandle h) { return CheckedEntry<&Centre::SetUserCallbacks>(h, nullptr, nullptr, nullptr); }),
       TaskSetter<VQPlayTaskManage>("Play"),
@@ -506,18 +537,25 @@ std::vector<QuietCase> QuietCases(const qwlpeer::TestPeer& peer) {
       TaskSetter<VQTouchPowerTaskManage>("TouchPower"),
       TaskSetter<VQQuickTaskManage>("Quick"),
       setter("SetSchemeCallbacks",
-             [](VQCenterHandle h) { return CheckedEntry<&Centre::SetSchemeCallbacks>(h, nullptr, nullptr, nullptr, nullptr); }),
+             [](VQCenterHandle h) {
+               return CheckedEntry<&Centre::SetSchemeCallbacks>(h, nullptr, nullptr, nullptr, nullptr);
+             }),
       setter("SetServerConfigCallbacks",
              [](VQCenterHandle h) { return CheckedEntry<&Centre::SetServerConfigCallbacks>(h, nullptr, nullptr); }),
-      setter("SetDirectoryCallbacks",
-             [](VQCenterHandle h) { return CheckedEntry<&Centre::SetDirectoryCallbacks>(h, nullptr, nullptr, nullptr); }),
-      setter("SetStorageCallback", [](VQCenterHandle h) { return CheckedEntry<&Centre::SetStorageCallback>(h, nullptr); }),
+      setter(
+          "SetDirectoryCallbacks",
+          [](VQCenterHandle h) { return CheckedEntry<&Centre::SetDirectoryCallbacks>(h, nullptr, nullptr, nullptr); }),
+      setter("SetStorageCallback",
+             [](VQCenterHandle h) { return CheckedEntry<&Centre::SetStorageCallback>(h, nullptr); }),
       setter("SetMachineNameCallback",
              [](VQCenterHandle h) { return CheckedEntry<&Centre::SetMachineNameCallback>(h, nullptr); }),
-      setter("SetMapsItemCallbacks",
-             [](VQCenterHandle h) { return CheckedEntry<&Centre::SetMapsItemCallbacks>(h, nullptr, nullptr, nullptr); }),
+      setter(
+          "SetMapsItemCallbacks",
+          [](VQCenterHandle h) { return CheckedEntry<&Centre::SetMapsItemCallbacks>(h, nullptr, nullptr, nullptr); }),
       setter("SetCallStrategyCallbacks",
-             [](VQCenterHandle h) { return CheckedEntry<&Centre::SetCallStrategyCallbacks>(h, nullptr, nullptr, nullptr); }),
+             [](VQCenterHandle h) {
+               return CheckedEntry<&Centre::SetCallStrategyCallbacks>(h, nullptr, nullptr, nullptr);
+             }),
       setter("SetClientTaskStateCallback",
              [](VQCenterHandle h) { return CheckedEntry<&Centre::SetClientTaskStateCallback>(h, nullptr); }),
       setter("SetClientMediaIndexCallback",
@@ -526,22 +564,28 @@ std::vector<QuietCase> QuietCases(const qwlpeer::TestPeer& peer) {
              [](VQCenterHandle h) { return CheckedEntry<&Centre::SetClientSeekCallback>(h, nullptr); }),
       setter("SetClientLiveAudioCallback",
              [](VQCenterHandle h) { return CheckedEntry<&Centre::SetClientLiveAudioCallback>(h, nullptr); }),
-      setter("SetRunEndedCallback", [](VQCenterHandle h) { return CheckedEntry<&Centre::SetRunEndedCallback>(h, nullptr); }),
+      setter("SetRunEndedCallback",
+             [](VQCenterHandle h) { return CheckedEntry<&Centre::SetRunEndedCallback>(h, nullptr); }),
       setter("SetBroadcastCallbacks",
-             [](VQCenterHandle h) { return CheckedEntry<&Centre::SetBroadcastCallbacks>(h, nullptr, nullptr, nullptr, nullptr); }),
+             [](VQCenterHandle h) {
+               return CheckedEntry<&Centre::SetBroadcastCallbacks>(h, nullptr, nullptr, nullptr, nullptr);
+             }),
       setter("SetLevelCallbacks",
              [](VQCenterHandle h) { return CheckedEntry<&Centre::SetLevelCallbacks>(h, nullptr, nullptr, nullptr); }),
-      setter("SetServiceLogCallback", [](VQCenterHandle h) { return CheckedEntry<&Centre::SetServiceLogCallback>(h, nullptr); }),
+      setter("SetServiceLogCallback",
+             [](VQCenterHandle h) { return CheckedEntry<&Centre::SetServiceLogCallback>(h, nullptr); }),
       setter("SetCascadeCallbacks",
              [](VQCenterHandle h) { return CheckedEntry<&Centre::SetCascadeCallbacks>(h, nullptr, nullptr); }),
-      setter("SetFtpUserCallback", [](VQCenterHandle h) { return CheckedEntry<&Centre::SetFtpUserCallback>(h, nullptr); }),
+      setter("SetFtpUserCallback",
+             [](VQCenterHandle h) { return CheckedEntry<&Centre::SetFtpUserCallback>(h, nullptr); }),
       setter("SetTerminalGroupCallbacks",
              [](VQCenterHandle h) { return CheckedEntry<&Centre::SetTerminalGroupCallbacks>(h, nullptr, nullptr); }),
       {"PlayClientMedia", CheckedEntry<&Centre::PlayClientMedia>, -1},
       {"SuspendClientMedia", CheckedEntry<&Centre::SuspendClientMedia>, -1},
       {"PlayClientMediaNext", CheckedEntry<&Centre::PlayClientMediaNext>, -1},
       {"PlayClientMediaPrev", CheckedEntry<&Centre::PlayClientMediaPrev>, -1},
-      {"PlayClientMediaFileID", [](VQCenterHandle h) { return CheckedEntry<&Centre::PlayClientMediaFileID>(h, 1); }, -1},
+      {"PlayClientMediaFileID", [](VQCenterHandle h) { return CheckedEntry<&Centre::PlayClientMediaFileID>(h, 1); },
+       -1},
       {"PlayClientMediaFile",
        [](VQCenterHandle h) { return CheckedEntry<&Centre::PlayClientMediaFile>(h, "/tmp/a.mp3"); }, -1},
       {"SendClientCaptureData",

@@ -111,7 +111,8 @@ TEST(ManagerTable, ManagersGoFirstThenTheHandlersThenTheCipherAndTheRegistryEntr
   VQManageCenter::SetTeardownWatcherForTest(&WatchTeardown);
   delete centre;
   VQManageCenter::SetTeardownWatcherForTest(nullptr);
-  EXPECT_EQ(g_teardown, (std::vector<std::string>{"0 handlers cipher registered", "1 cipher registered", "2 registered"}));
+  EXPECT_EQ(g_teardown,
+            (std::vector<std::string>{"0 handlers cipher registered", "1 cipher registered", "2 registered"}));
   EXPECT_FALSE(VQHandleRegistry::GetInstance()->IsRegistered(g_watched));
 }
 
