@@ -9,10 +9,10 @@
 #include <cstring>
 #include <utility>
 
+#include "center/checked_entry.h"
 #include "center/data_access.h"
 #include "center/manage_center.h"
 #include "managercenter.h"
-#include "net/handle_registry.h"
 #include "platform/text_convert.h"
 
 namespace {
@@ -20,44 +20,7 @@ namespace {
 constexpr char kVersion[] = MC_VERSION_TEXT;
 constexpr char kTerminalType[] = "01";  // the Type of the terminal requests
 
-// A hold on a live centre for the length of one exported call.
-class CentreHold {
- public:
-  explicit CentreHold(const void* handle) : held_(VQHandleRegistry::GetInstance()->Acquire(handle)) {
-    centre_ = dynamic_cast<VQManageCenter*>(held_);
-  }
-  ~CentreHold() {
-    if (held_) VQHandleRegistry::GetInstance()->Release(held_);
-  }
-  CentreHold(const CentreHold&) = delete;
-  CentreHold& operator=(const CentreHold&) = delete;
-
-  // Null when the handle is no live centre.
-  VQManageCenter* Centre() const { return centre_; }
-
- private:
-  VQNetManage* held_;
-  VQManageCenter* centre_ = nullptr;
-};
-
-// The handle check, then call(centre). `nullResult` answers a null handle, `notLive` a
-// handle that is no live centre, and a failure that would otherwise leave the call.
-template <class Result, class Call>
-Result WithCentre(VQCenterHandle handle, Result nullResult, Result notLive, Call&& call) {
-  if (!handle) return nullResult;
-  try {
-    CentreHold hold(handle);
-    if (!hold.Centre()) return notLive;
-    return call(*hold.Centre());
-  } catch (...) {
-    return notLive;
-  }
-}
-
-template <class Call>
-int WithCentre(VQCenterHandle handle, Call&& call) {
-  return WithCentre<int>(handle, -1, -1, std::forward<Call>(call));
-}
+using C = VQManageCenter;
 
 }  // namespace
 
@@ -93,9 +56,7 @@ VQ_API bool IsLive(VQCenterHandle h) {
   return WithCentre<bool>(h, false, true, [](VQManageCenter& c) { return c.IsStopped(); });
 }
 
-VQ_API int getSystemStauts(VQCenterHandle h) {
-  return WithCentre(h, [](VQManageCenter& c) { return c.GetStatus(); });
-}
+VQ_API int getSystemStauts(VQCenterHandle h) { return CheckedEntry<&C::GetStatus>(h); }
 
 VQ_API int getLoginCode(VQCenterHandle h) {
   return WithCentre<int>(h, 0, -1, [](VQManageCenter& c) { return c.GetLoginCode(); });
@@ -108,7 +69,7 @@ VQ_API int getVersion(char** out) {
 }
 
 VQ_API int setServerIpAndPort(VQCenterHandle h, const char* host, int port) {
-  return WithCentre(h, [&](VQManageCenter& c) { return c.SetServerAddress(host, port); });
+  return CheckedEntry<&C::SetServerAddress>(h, host, port);
 }
 
 VQ_API int getServerIpAndPort(VQCenterHandle h, char* host, int* port) {
@@ -156,107 +117,88 @@ VQ_API int g2u(const char* in, int inLen, char* out, int outLen) {
 }
 
 VQ_API int getServerName(VQCenterHandle h, char** out, int unused) {
-  return WithCentre(h, [&](VQManageCenter& c) { return c.GetServerName(out, unused); });
+  return CheckedEntry<&C::GetServerName>(h, out, unused);
 }
 
-// The five data functions: the type first, then the record, then the handle.
+// The five data functions: the type first, then the record; the entry of the type's row
+// checks the handle.
 VQ_API int getDataList(VQCenterHandle h, int type) {
   const VQDataRow* row = DataRowOf(type);
   if (!row || !row->list) return -1;
-  return WithCentre(h, [&](VQManageCenter& c) { return row->list(c); });
+  return row->list(h);
 }
 
 VQ_API int updateData(VQCenterHandle h, int type, void* record) {
   const VQDataRow* row = DataRowOf(type);
   if (!row || !row->update || !record) return -1;
-  return WithCentre(h, [&](VQManageCenter& c) { return row->update(c, record); });
+  return row->update(h, record);
 }
 
 VQ_API int addData(VQCenterHandle h, int type, void* record) {
   const VQDataRow* row = DataRowOf(type);
   if (!row || !row->add || !record) return -1;
-  return WithCentre(h, [&](VQManageCenter& c) { return row->add(c, record); });
+  return row->add(h, record);
 }
 
 VQ_API int delData(VQCenterHandle h, int type, int id) {
   const VQDataRow* row = DataRowOf(type);
   if (!row || !row->remove) return -1;
-  return WithCentre(h, [&](VQManageCenter& c) { return row->remove(c, id); });
+  return row->remove(h, id);
 }
 
 VQ_API int getDataById(VQCenterHandle h, int type, int id) {
   const VQDataRow* row = DataRowOf(type);
   if (!row || !row->byId) return -1;
-  return WithCentre(h, [&](VQManageCenter& c) { return row->byId(c, id); });
+  return row->byId(h, id);
 }
 
-// The handle first, then the code.
+// The handle first, then the code, then the code's entry.
 VQ_API int setCallbackHandle(VQCenterHandle h, int code, void* callback) {
-  return WithCentre(h, [&](VQManageCenter& c) {
+  return WithCentre(h, [&](VQManageCenter&) {
     const VQCallbackEntry set = CallbackEntryOf(code);
-    if (!set) return -1;
-    set(c, callback);
-    return 0;
+    return set ? set(h, callback) : -1;
   });
 }
 
 // The client task's media, the help requests, and the microphone and volume requests.
-VQ_API int PlayClientMedia(VQCenterHandle h) {
-  return WithCentre(h, [](VQManageCenter& c) { return c.PlayClientMedia(); });
-}
+VQ_API int PlayClientMedia(VQCenterHandle h) { return CheckedEntry<&C::PlayClientMedia>(h); }
 
-VQ_API int SuspendClientMedia(VQCenterHandle h) {
-  return WithCentre(h, [](VQManageCenter& c) { return c.SuspendClientMedia(); });
-}
+VQ_API int SuspendClientMedia(VQCenterHandle h) { return CheckedEntry<&C::SuspendClientMedia>(h); }
 
-VQ_API int PlayClientMediaNext(VQCenterHandle h) {
-  return WithCentre(h, [](VQManageCenter& c) { return c.PlayClientMediaNext(); });
-}
+VQ_API int PlayClientMediaNext(VQCenterHandle h) { return CheckedEntry<&C::PlayClientMediaNext>(h); }
 
-VQ_API int PlayClientMediaPrev(VQCenterHandle h) {
-  return WithCentre(h, [](VQManageCenter& c) { return c.PlayClientMediaPrev(); });
-}
+VQ_API int PlayClientMediaPrev(VQCenterHandle h) { return CheckedEntry<&C::PlayClientMediaPrev>(h); }
 
 VQ_API int PlayClientMediaFileID(VQCenterHandle h, int index) {
-  return WithCentre(h, [&](VQManageCenter& c) { return c.PlayClientMediaFileID(index); });
+  return CheckedEntry<&C::PlayClientMediaFileID>(h, index);
 }
 
 VQ_API int PlayClientMediaFile(VQCenterHandle h, const char* path) {
-  return WithCentre(h, [&](VQManageCenter& c) { return c.PlayClientMediaFile(path); });
+  return CheckedEntry<&C::PlayClientMediaFile>(h, path);
 }
 
 VQ_API int SendClientCaptureData(VQCenterHandle h, const char* data, int len) {
-  return WithCentre(h, [&](VQManageCenter& c) { return c.SendClientCaptureData(data, len); });
+  return CheckedEntry<&C::SendClientCaptureData>(h, data, len);
 }
 
 VQ_API int sendClientBroadcastData(VQCenterHandle h, const char* data, int len) {
-  return WithCentre(h, [&](VQManageCenter& c) { return c.SendClientBroadcastData(data, len); });
+  return CheckedEntry<&C::SendClientBroadcastData>(h, data, len);
 }
 
-VQ_API int SeekOk(VQCenterHandle h, int seekId) {
-  return WithCentre(h, [&](VQManageCenter& c) { return c.SeekOk(seekId); });
-}
+VQ_API int SeekOk(VQCenterHandle h, int seekId) { return CheckedEntry<&C::SeekOk>(h, seekId); }
 
-VQ_API int SeekCancel(VQCenterHandle h, int seekId) {
-  return WithCentre(h, [&](VQManageCenter& c) { return c.SeekCancel(seekId); });
-}
+VQ_API int SeekCancel(VQCenterHandle h, int seekId) { return CheckedEntry<&C::SeekCancel>(h, seekId); }
 
-VQ_API int Call(VQCenterHandle h, int seekId) {
-  return WithCentre(h, [&](VQManageCenter& c) { return c.Call(seekId); });
-}
+VQ_API int Call(VQCenterHandle h, int seekId) { return CheckedEntry<&C::Call>(h, seekId); }
 
 VQ_API int micBroadcast(VQCenterHandle h, int micId, int* terminalIds, int count) {
-  return WithCentre(h, [&](VQManageCenter& c) { return c.MicBroadcast(micId, terminalIds, count); });
+  return CheckedEntry<&C::MicBroadcast>(h, micId, terminalIds, count);
 }
 
-VQ_API int micCall(VQCenterHandle h, int micId, int calledId) {
-  return WithCentre(h, [&](VQManageCenter& c) { return c.MicCall(micId, calledId); });
-}
+VQ_API int micCall(VQCenterHandle h, int micId, int calledId) { return CheckedEntry<&C::MicCall>(h, micId, calledId); }
 
 VQ_API int setTaskTerminalVolumn(VQCenterHandle h, int* terminalIds, int count, int volume) {
-  return WithCentre(h, [&](VQManageCenter& c) {
-    return c.SetTaskTerminalVolume(terminalIds, count, kTerminalType, volume);
-  });
+  return CheckedEntry<&C::SetTaskTerminalVolume>(h, terminalIds, count, kTerminalType, volume);
 }
 
 }  // extern "C"

@@ -1,5 +1,6 @@
 #include "center/manage_center.h"
 
+#include <atomic>
 #include <cstring>
 
 namespace {
@@ -9,6 +10,12 @@ constexpr char kKeyText[] = MC_CIPHER_KEY;
 static_assert(sizeof kKeyText - 1 == VQManageCenter::kKeyLength, "the cipher key text has 16 characters");
 
 constexpr int kCipherRounds = 16;
+
+std::atomic<VQManageCenter::TeardownWatcher> g_teardownWatcher{nullptr};
+
+void Watch(const VQManageCenter& centre, VQManageCenter::TeardownStep step) {
+  if (VQManageCenter::TeardownWatcher watcher = g_teardownWatcher.load()) watcher(centre, step);
+}
 
 }  // namespace
 
@@ -21,14 +28,20 @@ VQManageCenter::VQManageCenter() {
   online_ = std::make_unique<VQOnlineHandle>(this);
 }
 
+// The connection base leaves the registry after all of this, when it is destroyed.
 VQManageCenter::~VQManageCenter() {
   managers_.Destroy();
+  Watch(*this, TeardownStep::kManagersDeleted);
   current_ = nullptr;
   init_.reset();
   login_.reset();
   online_.reset();
+  Watch(*this, TeardownStep::kHandlersDeleted);
   cipher_.reset();
+  Watch(*this, TeardownStep::kCipherDeleted);
 }
+
+void VQManageCenter::SetTeardownWatcherForTest(TeardownWatcher watcher) { g_teardownWatcher.store(watcher); }
 
 void VQManageCenter::OnConnected() {
   SetStatus(kStatusConnecting);

@@ -38,6 +38,12 @@ class VQManageCenter : public VQNetManage {
   // leaves the registry last.
   ~VQManageCenter() override;
 
+  // The steps of a centre's destruction, in their order.
+  enum class TeardownStep { kManagersDeleted, kHandlersDeleted, kCipherDeleted };
+  using TeardownWatcher = void (*)(const VQManageCenter& centre, TeardownStep step);
+  // Tests only: `watcher` (null: none) hears of each step of every centre's destruction.
+  static void SetTeardownWatcherForTest(TeardownWatcher watcher);
+
   // Starts the run thread, which runs the loop and then deletes this centre. -1 when a run
   // thread was started before or the thread could not start (the centre stays as it
   // was), else 0.
@@ -311,6 +317,7 @@ class VQManageCenter : public VQNetManage {
   // Setters that no export reaches.
   void SetBroadcastCallbacks(VQBroadcastListCallback list, VQBroadcastCallback one, VQDeletedItemCallback deleted,
                              VQBroadcastCallback pushed);
+  // Stores null.
   void SetLevelCallbacks(VQLevelListCallback list, VQDeletedItemCallback deleted, VQLevelCallback pushed);
   void SetServiceLogCallback(VQServiceLogCallback log);  // stores null
   void SetCascadeCallbacks(VQCascadeServerCallback cascade, VQCascadeServerCallback upper);  // stores null
@@ -338,6 +345,7 @@ class VQManageCenter : public VQNetManage {
   // The terminal group manager, which only request methods reach.
   VQTerminalGroupManage& TerminalGroups() { return terminalGroups_; }
   VQNetState* CurrentHandler() const { return current_; }
+  const TeaCipher* Cipher() const { return cipher_.get(); }
   VQInitNetHandle* InitHandler() const { return init_.get(); }
   VQLoginHandle* LoginHandler() const { return login_.get(); }
   VQOnlineHandle* OnlineHandler() const { return online_.get(); }

@@ -70,6 +70,7 @@ TEST(CentreHandleCheck, NewCentre) {
   EXPECT_EQ(getLoginCode(c.h), 1);
   EXPECT_FALSE(IsLive(c.h));
   EXPECT_EQ(stopRunSystem(c.h), 0);
+  EXPECT_EQ(stopRunSystem(c.h), 0);
   EXPECT_EQ(uninitNetSystem(c.h), 0);
   // Stopped but never run: still registered, and IsLive reports the stop at once.
   EXPECT_TRUE(IsLive(c.h));

@@ -1,6 +1,8 @@
-// Every request method of the centre: the text it sends (its manager's builder with the
-// CSeq it drew), the code its reply is matched under, and whether it waits for that
-// reply or returns once the text has left.
+// Every request method and callback setter of the centre, reached through its
+// handle-checked entry: a null or dead handle gives -1 and sends nothing; on a live
+// centre the entry gives the method's result, and a request method sends its text (its
+// manager's builder with the CSeq it drew) under its code, waiting for the reply or
+// returning once the text has left.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -10,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "center/checked_entry.h"
 #include "center/request_road.h"
 #include "managers/backup_mng.h"
 #include "managers/broadcast_manage.h"
@@ -30,17 +33,20 @@
 #include "managers/terminal_manage.h"
 #include "managers/terminal_maps_view_mgr.h"
 #include "managers/user_manage.h"
+#include "media/client_task_mgr.h"
+#include "media/seek_actions.h"
 
 namespace {
 
 using centretest::RequestRoadTest;
 using namespace std::chrono_literals;
+using Centre = VQManageCenter;
 
 enum class Mode { kPosted, kWaits };
 
 struct MethodCase {
   std::string name;
-  std::function<int(VQManageCenter&)> call;
+  std::function<int(VQCenterHandle)> call;
   std::function<std::string(int cseq)> expected;  // the text sent with that CSeq
   int code;
   Mode mode;
@@ -109,92 +115,98 @@ std::vector<MethodCase> RecordCases() {
   const Mode W = Mode::kWaits;
   const Mode P = Mode::kPosted;
   return {
-      {"GetTerminalList", [](VQManageCenter& c) { return c.GetTerminalList(); }, T::BuildGetListRequest, 3, P},
-      {"SetTerminalVolume", [](VQManageCenter& c) { return c.SetTerminalVolume(5, "01", 30); },
+      {"GetTerminalList", [](VQCenterHandle h) { return CheckedEntry<&Centre::GetTerminalList>(h); },
+       T::BuildGetListRequest, 3, P},
+      {"SetTerminalVolume", [](VQCenterHandle h) { return CheckedEntry<&Centre::SetTerminalVolume>(h, 5, "01", 30); },
        [](int s) { return T::BuildSetVolumeRequest(s, "01", 5, 30); }, 4, W},
-      {"SetTaskTerminalVolume", [](VQManageCenter& c) { return c.SetTaskTerminalVolume(ids, 2, "01", 40); },
+      {"SetTaskTerminalVolume",
+       [](VQCenterHandle h) { return CheckedEntry<&Centre::SetTaskTerminalVolume>(h, ids, 2, "01", 40); },
        [](int s) { return T::BuildSetTerminalsVolumeRequest(s, "01", ids, 2, 40); }, 4, W},
-      {"SetTerminalPower", [](VQManageCenter& c) { return c.SetTerminalPower(5, "01", 1); },
+      {"SetTerminalPower", [](VQCenterHandle h) { return CheckedEntry<&Centre::SetTerminalPower>(h, 5, "01", 1); },
        [](int s) { return T::BuildSetPowerRequest(s, "01", 5, 1); }, 5, W},
-      {"RenameTerminal", [](VQManageCenter& c) { return c.RenameTerminal(5, "01", "lobby"); },
+      {"RenameTerminal", [](VQCenterHandle h) { return CheckedEntry<&Centre::RenameTerminal>(h, 5, "01", "lobby"); },
        [](int s) { return T::BuildSetName(s, "01", 5, "lobby"); }, 6, W},
-      {"DeleteTerminal", [](VQManageCenter& c) { return c.DeleteTerminal(5, "01"); },
+      {"DeleteTerminal", [](VQCenterHandle h) { return CheckedEntry<&Centre::DeleteTerminal>(h, 5, "01"); },
        [](int s) { return T::BuildDeleteByType(s, "01", 5); }, 7, W},
-      {"KeepTerminalPower", [](VQManageCenter& c) { return c.KeepTerminalPower(5, "01", 1); },
+      {"KeepTerminalPower", [](VQCenterHandle h) { return CheckedEntry<&Centre::KeepTerminalPower>(h, 5, "01", 1); },
        [](int s) { return T::BuildKeepPowerRequest(s, "01", 5, 1); }, 8, W},
-      {"KeepTerminalVolume", [](VQManageCenter& c) { return c.KeepTerminalVolume(5, "01", 60); },
+      {"KeepTerminalVolume", [](VQCenterHandle h) { return CheckedEntry<&Centre::KeepTerminalVolume>(h, 5, "01", 60); },
        [](int s) { return T::BuildKeepVolumeRequest(s, "01", 5, 60); }, 9, W},
-      {"UpdateTerminal", [](VQManageCenter& c) { return c.UpdateTerminal(&terminal); },
+      {"UpdateTerminal", [](VQCenterHandle h) { return CheckedEntry<&Centre::UpdateTerminal>(h, &terminal); },
        [](int s) { return T::BuildUpdateRequest(s, &terminal); }, 10, W},
-      {"GetMicList", [](VQManageCenter& c) { return c.GetMicList(); }, VQMicManage::BuildGetListRequest, 65, P},
-      {"GetMicById", [](VQManageCenter& c) { return c.GetMicById(6); },
+      {"GetMicList", [](VQCenterHandle h) { return CheckedEntry<&Centre::GetMicList>(h); },
+       VQMicManage::BuildGetListRequest, 65, P},
+      {"GetMicById", [](VQCenterHandle h) { return CheckedEntry<&Centre::GetMicById>(h, 6); },
        [](int s) { return VQMicManage::BuildGetByIdRequest(s, 6); }, 66, W},
-      {"RenameMic", [](VQManageCenter& c) { return c.RenameMic(6, "desk"); },
+      {"RenameMic", [](VQCenterHandle h) { return CheckedEntry<&Centre::RenameMic>(h, 6, "desk"); },
        [](int s) { return VQMicManage::BuildRenameRequest(s, 6, "desk"); }, 67, W},
-      {"UpdateMic", [](VQManageCenter& c) { return c.UpdateMic(&mic); },
+      {"UpdateMic", [](VQCenterHandle h) { return CheckedEntry<&Centre::UpdateMic>(h, &mic); },
        [](int s) { return VQMicManage::BuildUpdateRequest(s, &mic); }, 68, W},
-      {"SendMicAlarm", [](VQManageCenter& c) { return c.SendMicAlarm(&alarm); },
+      {"SendMicAlarm", [](VQCenterHandle h) { return CheckedEntry<&Centre::SendMicAlarm>(h, &alarm); },
        [](int s) { return VQMicManage::BuildAlarmRequest(s, &alarm); }, 68, W},
-      {"DeleteMic", [](VQManageCenter& c) { return c.DeleteMic(6); },
+      {"DeleteMic", [](VQCenterHandle h) { return CheckedEntry<&Centre::DeleteMic>(h, 6); },
        [](int s) { return VQMicManage::BuildDeleteRequest(s, 6); }, 69, W},
-      {"MicBroadcast", [](VQManageCenter& c) { return c.MicBroadcast(6, ids, 2); },
+      {"MicBroadcast", [](VQCenterHandle h) { return CheckedEntry<&Centre::MicBroadcast>(h, 6, ids, 2); },
        [](int s) { return VQMicManage::BuildMicBroadcastRequest(s, 6, ids, 2); }, 70, W},
-      {"MicCall", [](VQManageCenter& c) { return c.MicCall(6, 7); },
+      {"MicCall", [](VQCenterHandle h) { return CheckedEntry<&Centre::MicCall>(h, 6, 7); },
        [](int s) { return VQMicManage::BuildMicCallRequest(s, 6, 7); }, 71, W},
-      {"GetCapList", [](VQManageCenter& c) { return c.GetCapList(); }, VQCaptrueManage::BuildGetListRequest, 72, P},
-      {"RenameCap", [](VQManageCenter& c) { return c.RenameCap(2, "line in"); },
+      {"GetCapList", [](VQCenterHandle h) { return CheckedEntry<&Centre::GetCapList>(h); },
+       VQCaptrueManage::BuildGetListRequest, 72, P},
+      {"RenameCap", [](VQCenterHandle h) { return CheckedEntry<&Centre::RenameCap>(h, 2, "line in"); },
        [](int s) { return VQCaptrueManage::BuildRenameRequest(s, 2, "line in"); }, 73, W},
-      {"DeleteCap", [](VQManageCenter& c) { return c.DeleteCap(2); },
+      {"DeleteCap", [](VQCenterHandle h) { return CheckedEntry<&Centre::DeleteCap>(h, 2); },
        [](int s) { return VQCaptrueManage::BuildDeleteRequest(s, 2); }, 74, W},
-      {"UpdateCap", [](VQManageCenter& c) { return c.UpdateCap(&cap); },
+      {"UpdateCap", [](VQCenterHandle h) { return CheckedEntry<&Centre::UpdateCap>(h, &cap); },
        [](int s) { return VQCaptrueManage::BuildUpdateRequest(s, &cap); }, 75, W},
-      {"GetFireList", [](VQManageCenter& c) { return c.GetFireList(); }, VQFireManage::BuildGetListRequest, 111, P},
-      {"GetFireById", [](VQManageCenter& c) { return c.GetFireById(4); },
+      {"GetFireList", [](VQCenterHandle h) { return CheckedEntry<&Centre::GetFireList>(h); },
+       VQFireManage::BuildGetListRequest, 111, P},
+      {"GetFireById", [](VQCenterHandle h) { return CheckedEntry<&Centre::GetFireById>(h, 4); },
        [](int s) { return VQFireManage::BuildGetByIdRequest(s, 4); }, 112, W},
-      {"DeleteFire", [](VQManageCenter& c) { return c.DeleteFire(4); },
+      {"DeleteFire", [](VQCenterHandle h) { return CheckedEntry<&Centre::DeleteFire>(h, 4); },
        [](int s) { return VQFireManage::BuildDeleteRequest(s, 4); }, 113, W},
-      {"RenameFire", [](VQManageCenter& c) { return c.RenameFire(4, "stairs"); },
+      {"RenameFire", [](VQCenterHandle h) { return CheckedEntry<&Centre::RenameFire>(h, 4, "stairs"); },
        [](int s) { return VQFireManage::BuildRenameRequest(s, 4, "stairs"); }, 114, W},
-      {"UpdateFire", [](VQManageCenter& c) { return c.UpdateFire(&fire); },
+      {"UpdateFire", [](VQCenterHandle h) { return CheckedEntry<&Centre::UpdateFire>(h, &fire); },
        [](int s) { return VQFireManage::BuildUpdateRequest(s, &fire); }, 115, W},
-      {"GetRegionList", [](VQManageCenter& c) { return c.GetRegionList(); }, VQRegionManage::BuildGetListRequest, 126,
-       P},
-      {"AddRegion", [](VQManageCenter& c) { return c.AddRegion(&region); },
+      {"GetRegionList", [](VQCenterHandle h) { return CheckedEntry<&Centre::GetRegionList>(h); },
+       VQRegionManage::BuildGetListRequest, 126, P},
+      {"AddRegion", [](VQCenterHandle h) { return CheckedEntry<&Centre::AddRegion>(h, &region); },
        [](int s) { return VQRegionManage::BuildAddRequest(s, &region); }, 127, W},
-      {"UpdateRegion", [](VQManageCenter& c) { return c.UpdateRegion(&region); },
+      {"UpdateRegion", [](VQCenterHandle h) { return CheckedEntry<&Centre::UpdateRegion>(h, &region); },
        [](int s) { return VQRegionManage::BuildUpdateRequest(s, &region); }, 128, W},
-      {"DeleteRegion", [](VQManageCenter& c) { return c.DeleteRegion(8); },
+      {"DeleteRegion", [](VQCenterHandle h) { return CheckedEntry<&Centre::DeleteRegion>(h, 8); },
        [](int s) { return VQRegionManage::BuildDeleteRequest(s, 8); }, 129, W},
-      {"GetSwitchPowerList", [](VQManageCenter& c) { return c.GetSwitchPowerList(); },
+      {"GetSwitchPowerList", [](VQCenterHandle h) { return CheckedEntry<&Centre::GetSwitchPowerList>(h); },
        VQSwitchPowerManage::BuildGetListRequest, 116, P},
-      {"DeleteSwitchPower", [](VQManageCenter& c) { return c.DeleteSwitchPower(3); },
+      {"DeleteSwitchPower", [](VQCenterHandle h) { return CheckedEntry<&Centre::DeleteSwitchPower>(h, 3); },
        [](int s) { return VQSwitchPowerManage::BuildDeleteRequest(s, 3); }, 117, W},
-      {"RenameSwitchPower", [](VQManageCenter& c) { return c.RenameSwitchPower(3, "mains"); },
+      {"RenameSwitchPower", [](VQCenterHandle h) { return CheckedEntry<&Centre::RenameSwitchPower>(h, 3, "mains"); },
        [](int s) { return VQSwitchPowerManage::BuildRenameRequest(s, 3, "mains"); }, 118, W},
-      {"UpdateSwitchPower", [](VQManageCenter& c) { return c.UpdateSwitchPower(&device); },
+      {"UpdateSwitchPower", [](VQCenterHandle h) { return CheckedEntry<&Centre::UpdateSwitchPower>(h, &device); },
        [](int s) { return VQSwitchPowerManage::BuildUpdateRequest(s, &device); }, 119, W},
-      {"GetUserList", [](VQManageCenter& c) { return c.GetUserList(); }, VQUserManage::BuildGetListRequest, 121, P},
-      {"AddUser", [](VQManageCenter& c) { return c.AddUser(&user); },
+      {"GetUserList", [](VQCenterHandle h) { return CheckedEntry<&Centre::GetUserList>(h); },
+       VQUserManage::BuildGetListRequest, 121, P},
+      {"AddUser", [](VQCenterHandle h) { return CheckedEntry<&Centre::AddUser>(h, &user); },
        [](int s) { return VQUserManage::BuildAddRequest(s, &user); }, 122, W},
-      {"UpdateUser", [](VQManageCenter& c) { return c.UpdateUser(&user); },
+      {"UpdateUser", [](VQCenterHandle h) { return CheckedEntry<&Centre::UpdateUser>(h, &user); },
        [](int s) { return VQUserManage::BuildUpdateRequest(s, &user); }, 123, W},
-      {"DeleteUser", [](VQManageCenter& c) { return c.DeleteUser(2); },
+      {"DeleteUser", [](VQCenterHandle h) { return CheckedEntry<&Centre::DeleteUser>(h, 2); },
        [](int s) { return VQUserManage::BuildDeleteRequest(s, 2); }, 124, W},
-      {"GetMapsItemList", [](VQManageCenter& c) { return c.GetMapsItemList(); },
+      {"GetMapsItemList", [](VQCenterHandle h) { return CheckedEntry<&Centre::GetMapsItemList>(h); },
        YVTerminalMapsViewMgr::BuildGetListRequest, 163, W},
-      {"UpdateMapsItem", [](VQManageCenter& c) { return c.UpdateMapsItem(&item); },
+      {"UpdateMapsItem", [](VQCenterHandle h) { return CheckedEntry<&Centre::UpdateMapsItem>(h, &item); },
        [](int s) { return YVTerminalMapsViewMgr::BuildUpdateRequest(s, &item); }, 164, W},
-      {"DeleteMapsItem", [](VQManageCenter& c) { return c.DeleteMapsItem(1); },
+      {"DeleteMapsItem", [](VQCenterHandle h) { return CheckedEntry<&Centre::DeleteMapsItem>(h, 1); },
        [](int s) { return YVTerminalMapsViewMgr::BuildDeleteRequest(s, 1); }, 165, W},
-      {"AddMapsItem", [](VQManageCenter& c) { return c.AddMapsItem(&item); },
+      {"AddMapsItem", [](VQCenterHandle h) { return CheckedEntry<&Centre::AddMapsItem>(h, &item); },
        [](int s) { return YVTerminalMapsViewMgr::BuildAddRequest(s, &item); }, 166, W},
-      {"GetCallStrategyList", [](VQManageCenter& c) { return c.GetCallStrategyList(); },
+      {"GetCallStrategyList", [](VQCenterHandle h) { return CheckedEntry<&Centre::GetCallStrategyList>(h); },
        YVCallStrategyMgr::BuildGetListRequest, 174, P},
-      {"AddCallStrategy", [](VQManageCenter& c) { return c.AddCallStrategy(&strategy); },
+      {"AddCallStrategy", [](VQCenterHandle h) { return CheckedEntry<&Centre::AddCallStrategy>(h, &strategy); },
        [](int s) { return YVCallStrategyMgr::BuildAddRequest(s, &strategy); }, 175, W},
-      {"UpdateCallStrategy", [](VQManageCenter& c) { return c.UpdateCallStrategy(&strategy); },
+      {"UpdateCallStrategy", [](VQCenterHandle h) { return CheckedEntry<&Centre::UpdateCallStrategy>(h, &strategy); },
        [](int s) { return YVCallStrategyMgr::BuildUpdateRequest(s, &strategy); }, 176, W},
-      {"DeleteCallStrategy", [](VQManageCenter& c) { return c.DeleteCallStrategy(9); },
+      {"DeleteCallStrategy", [](VQCenterHandle h) { return CheckedEntry<&Centre::DeleteCallStrategy>(h, 9); },
        [](int s) { return YVCallStrategyMgr::BuildDeleteRequest(s, 9); }, 177, W},
   };
 }
@@ -205,12 +217,13 @@ std::vector<MethodCase> SchemeCases() {
   for (VQSchemeType kind : {kScheme, kAmpScheme, kPowerScheme}) {
     const std::string k = std::to_string(kind);
     const int first = 76 + 4 * kind;
-    cases.push_back({"GetSchemeList " + k, [kind](VQManageCenter& c) { return c.GetSchemeList(kind); },
+    cases.push_back({"GetSchemeList " + k,
+                     [kind](VQCenterHandle h) { return CheckedEntry<&Centre::GetSchemeList>(h, kind); },
                      [kind](int s) { return VQSchemeManage::BuildGetListRequest(s, kind); }, first, Mode::kPosted});
     cases.push_back({"AddScheme " + k,
-                     [kind](VQManageCenter& c) {
+                     [kind](VQCenterHandle h) {
                        VQScheme scheme = Scheme();
-                       return c.AddScheme(&scheme, kind);
+                       return CheckedEntry<&Centre::AddScheme>(h, &scheme, kind);
                      },
                      [kind](int s) {
                        VQScheme scheme = Scheme();
@@ -218,9 +231,9 @@ std::vector<MethodCase> SchemeCases() {
                      },
                      first + 1, Mode::kWaits});
     cases.push_back({"UpdateScheme " + k,
-                     [kind](VQManageCenter& c) {
+                     [kind](VQCenterHandle h) {
                        const VQScheme scheme = Scheme();
-                       return c.UpdateScheme(&scheme, kind);
+                       return CheckedEntry<&Centre::UpdateScheme>(h, &scheme, kind);
                      },
                      [kind](int s) {
                        const VQScheme scheme = Scheme();
@@ -228,9 +241,9 @@ std::vector<MethodCase> SchemeCases() {
                      },
                      first + 2, Mode::kWaits});
     cases.push_back({"DeleteScheme " + k,
-                     [kind](VQManageCenter& c) {
+                     [kind](VQCenterHandle h) {
                        const VQScheme scheme = Scheme();
-                       return c.DeleteScheme(&scheme, kind);
+                       return CheckedEntry<&Centre::DeleteScheme>(h, &scheme, kind);
                      },
                      [kind](int s) {
                        const VQScheme scheme = Scheme();
@@ -238,9 +251,9 @@ std::vector<MethodCase> SchemeCases() {
                      },
                      first + 3, Mode::kWaits});
     cases.push_back({"ToggleSchemeStatus " + k,
-                     [kind](VQManageCenter& c) {
+                     [kind](VQCenterHandle h) {
                        VQScheme scheme = Scheme();
-                       return c.ToggleSchemeStatus(&scheme, kind);
+                       return CheckedEntry<&Centre::ToggleSchemeStatus>(h, &scheme, kind);
                      },
                      [kind](int s) {
                        VQScheme scheme = Scheme();
@@ -254,37 +267,52 @@ std::vector<MethodCase> SchemeCases() {
 std::vector<MethodCase> ServerConfigCases() {
   using C = VQServerConfigManage;
   static VQNetworkSettings settings = Zeroed<VQNetworkSettings>();
-  auto row = [](const char* name, std::function<int(VQManageCenter&)> call, C::Request request,
-                const char* text) {
+  auto row = [](const char* name, std::function<int(VQCenterHandle)> call, C::Request request, const char* text) {
     return MethodCase{name, std::move(call), [request, text](int s) { return C::BuildRequest(request, s, text); },
                       C::kShapes[request].code, Mode::kWaits};
   };
   return {
-      row("GetNetworkSettings", [](VQManageCenter& c) { return c.GetNetworkSettings(); }, C::kGetNetwork, nullptr),
-      {"SetNetworkSettings", [](VQManageCenter& c) { return c.SetNetworkSettings(&settings); },
+      row(
+          "GetNetworkSettings", [](VQCenterHandle h) { return CheckedEntry<&Centre::GetNetworkSettings>(h); },
+          C::kGetNetwork, nullptr),
+      {"SetNetworkSettings", [](VQCenterHandle h) { return CheckedEntry<&Centre::SetNetworkSettings>(h, &settings); },
        [](int s) { return C::BuildSetNetworkRequest(s, &settings); }, 144, Mode::kWaits},
-      row("GetDateTime", [](VQManageCenter& c) { return c.GetDateTime(); }, C::kGetDateTime, nullptr),
-      {"SetDateTime", [](VQManageCenter& c) { return c.SetDateTime(1700000000); },
+      row(
+          "GetDateTime", [](VQCenterHandle h) { return CheckedEntry<&Centre::GetDateTime>(h); }, C::kGetDateTime,
+          nullptr),
+      {"SetDateTime", [](VQCenterHandle h) { return CheckedEntry<&Centre::SetDateTime>(h, 1700000000); },
        [](int s) { return C::BuildSetDateTimeRequest(s, 1700000000); }, 147, Mode::kWaits},
-      row("GetMediaDir", [](VQManageCenter& c) { return c.GetMediaDir(); }, C::kGetMediaDir, nullptr),
-      row("SetMediaDir", [](VQManageCenter& c) { return c.SetMediaDir("/media"); }, C::kSetMediaDir, "/media"),
-      row("GetDirectory", [](VQManageCenter& c) { return c.GetDirectory("/media/a"); }, C::kGetDirectory,
-          "/media/a"),
-      row("GetStorageInfo", [](VQManageCenter& c) { return c.GetStorageInfo(); }, C::kGetStorageInfo, nullptr),
-      row("FormatStorage", [](VQManageCenter& c) { return c.FormatStorage("sdb"); }, C::kFormatStorage, "sdb"),
-      row("RestartServer", [](VQManageCenter& c) { return c.RestartServer(); }, C::kRestartServer, nullptr),
-      {"GetMachineName", [](VQManageCenter& c) { return c.GetMachineName(); },
+      row(
+          "GetMediaDir", [](VQCenterHandle h) { return CheckedEntry<&Centre::GetMediaDir>(h); }, C::kGetMediaDir,
+          nullptr),
+      row(
+          "SetMediaDir", [](VQCenterHandle h) { return CheckedEntry<&Centre::SetMediaDir>(h, "/media"); },
+          C::kSetMediaDir, "/media"),
+      row(
+          "GetDirectory", [](VQCenterHandle h) { return CheckedEntry<&Centre::GetDirectory>(h, "/media/a"); },
+          C::kGetDirectory, "/media/a"),
+      row(
+          "GetStorageInfo", [](VQCenterHandle h) { return CheckedEntry<&Centre::GetStorageInfo>(h); },
+          C::kGetStorageInfo, nullptr),
+      row(
+          "FormatStorage", [](VQCenterHandle h) { return CheckedEntry<&Centre::FormatStorage>(h, "sdb"); },
+          C::kFormatStorage, "sdb"),
+      row(
+          "RestartServer", [](VQCenterHandle h) { return CheckedEntry<&Centre::RestartServer>(h); }, C::kRestartServer,
+          nullptr),
+      {"GetMachineName", [](VQCenterHandle h) { return CheckedEntry<&Centre::GetMachineName>(h); },
        [](int s) { return C().BuildGetMachineNameRequest(s); }, 154, Mode::kWaits},
       {"GetServerName",
-       [](VQManageCenter& c) {
+       [](VQCenterHandle h) {
          char* name = nullptr;
-         const int result = c.GetServerName(&name, 0);
+         const int result = CheckedEntry<&Centre::GetServerName>(h, &name, 0);
          std::free(name);
          return result;
        },
        [](int s) { return C().BuildGetMachineNameRequest(s); }, 154, Mode::kWaits},
-      row("SetMachineName", [](VQManageCenter& c) { return c.SetMachineName("studio"); }, C::kSetMachineName,
-          "studio"),
+      row(
+          "SetMachineName", [](VQCenterHandle h) { return CheckedEntry<&Centre::SetMachineName>(h, "studio"); },
+          C::kSetMachineName, "studio"),
   };
 }
 
@@ -295,14 +323,14 @@ std::vector<MethodCase> TaskCases(const std::string& word, int first, bool play)
   const int shift = play ? 2 : 0;  // the play tasks' pause and play push update and delete up
   const Mode W = Mode::kWaits;
   std::vector<MethodCase> cases = {
-      {"Get" + word + "TaskList", [](VQManageCenter& c) { return c.GetTaskList<M>(); },
+      {"Get" + word + "TaskList", [](VQCenterHandle h) { return CheckedEntry<&Centre::GetTaskList<M>>(h); },
        [](int s) { return builder.BuildGetTaskListRequest(s); }, first, Mode::kPosted},
-      {"Get" + word + "Task", [](VQManageCenter& c) { return c.GetTask<M>(12); },
+      {"Get" + word + "Task", [](VQCenterHandle h) { return CheckedEntry<&Centre::GetTask<M>>(h, 12); },
        [](int s) { return builder.BuildGetTaskRequest(s); }, first + 1, Mode::kPosted},
       {"Add" + word + "Task",
-       [](VQManageCenter& c) {
+       [](VQCenterHandle h) {
          QWLTask task = Task();
-         return c.AddTask<M>(&task);
+         return CheckedEntry<&Centre::AddTask<M>>(h, &task);
        },
        [](int s) {
          QWLTask task = Task();
@@ -310,21 +338,21 @@ std::vector<MethodCase> TaskCases(const std::string& word, int first, bool play)
        },
        first + 2, W},
       {"Run" + word + "Task",
-       [](VQManageCenter& c) {
+       [](VQCenterHandle h) {
          const QWLTask task = Task();
-         return c.RunTask<M>(&task);
+         return CheckedEntry<&Centre::RunTask<M>>(h, &task);
        },
        [](int s) { return builder.BuildRunTaskRequest(12, s); }, first + 3, W},
       {"End" + word + "Task",
-       [](VQManageCenter& c) {
+       [](VQCenterHandle h) {
          const QWLTask task = Task();
-         return c.EndTask<M>(&task);
+         return CheckedEntry<&Centre::EndTask<M>>(h, &task);
        },
        [](int s) { return builder.BuildEndTaskRequest(12, s); }, first + 4, W},
       {"Update" + word + "Task",
-       [](VQManageCenter& c) {
+       [](VQCenterHandle h) {
          QWLTask task = Task();
-         return c.UpdateTask<M>(&task);
+         return CheckedEntry<&Centre::UpdateTask<M>>(h, &task);
        },
        [](int s) {
          QWLTask task = Task();
@@ -332,29 +360,29 @@ std::vector<MethodCase> TaskCases(const std::string& word, int first, bool play)
        },
        first + 5 + shift, W},
       {"Set" + word + "TaskTerminals",
-       [](VQManageCenter& c) {
+       [](VQCenterHandle h) {
          const QWLTask task = Task();
-         return c.SetTaskTerminals<M>(&task);
+         return CheckedEntry<&Centre::SetTaskTerminals<M>>(h, &task);
        },
        [](int s) {
          const QWLTask task = Task();
          return builder.BuildSetTaskTerminalRequest(&task, s);
        },
        first + 5 + shift, W},
-      {"Delete" + word + "Task", [](VQManageCenter& c) { return c.DeleteTask<M>(12); },
+      {"Delete" + word + "Task", [](VQCenterHandle h) { return CheckedEntry<&Centre::DeleteTask<M>>(h, 12); },
        [](int s) { return builder.BuildDeleteTaskRequest(12, s); }, first + 6 + shift, W},
   };
   if (play) {
     cases.push_back({"Pause" + word + "Task",
-                     [](VQManageCenter& c) {
+                     [](VQCenterHandle h) {
                        const QWLTask task = Task();
-                       return c.PauseTask<M>(&task);
+                       return CheckedEntry<&Centre::PauseTask<M>>(h, &task);
                      },
                      [](int s) { return builder.BuildPauseTaskRequest(12, s); }, first + 5, W});
     cases.push_back({"Play" + word + "Task",
-                     [](VQManageCenter& c) {
+                     [](VQCenterHandle h) {
                        const QWLTask task = Task();
-                       return c.PlayTask<M>(&task);
+                       return CheckedEntry<&Centre::PlayTask<M>>(h, &task);
                      },
                      [](int s) { return builder.BuildPlayTaskRequest(12, s); }, first + 6, W});
   }
@@ -368,68 +396,264 @@ std::vector<MethodCase> UnexportedCases() {
   static VQTerminalGroup tree;
   const Mode W = Mode::kWaits;
   return {
-      {"GetBroadcastList", [](VQManageCenter& c) { return c.GetBroadcastList(); },
+      {"GetBroadcastList", [](VQCenterHandle h) { return CheckedEntry<&Centre::GetBroadcastList>(h); },
        VQBroadcastManage::BuildGetListRequest, 88, Mode::kPosted},
-      {"GetBroadcastById", [](VQManageCenter& c) { return c.GetBroadcastById(3); },
+      {"GetBroadcastById", [](VQCenterHandle h) { return CheckedEntry<&Centre::GetBroadcastById>(h, 3); },
        [](int s) { return VQBroadcastManage::BuildGetByIdRequest(s, 3); }, 89, W},
-      {"UpdateBroadcast", [](VQManageCenter& c) { return c.UpdateBroadcast(&broadcast); },
+      {"UpdateBroadcast", [](VQCenterHandle h) { return CheckedEntry<&Centre::UpdateBroadcast>(h, &broadcast); },
        [](int s) { return VQBroadcastManage::BuildUpdateRequest(s, &broadcast); }, 90, W},
-      {"DeleteBroadcast", [](VQManageCenter& c) { return c.DeleteBroadcast(3); },
+      {"DeleteBroadcast", [](VQCenterHandle h) { return CheckedEntry<&Centre::DeleteBroadcast>(h, 3); },
        [](int s) { return VQBroadcastManage::BuildDeleteRequest(s, 3); }, 91, W},
-      {"GetLevelList", [](VQManageCenter& c) { return c.GetLevelList(); }, VQLevelManage::BuildGetListRequest, 130,
-       Mode::kPosted},
-      {"SetLevelList", [](VQManageCenter& c) { return c.SetLevelList(levels, 2); },
+      {"GetLevelList", [](VQCenterHandle h) { return CheckedEntry<&Centre::GetLevelList>(h); },
+       VQLevelManage::BuildGetListRequest, 130, Mode::kPosted},
+      {"SetLevelList", [](VQCenterHandle h) { return CheckedEntry<&Centre::SetLevelList>(h, levels, 2); },
        [](int s) { return VQLevelManage::BuildSetListRequest(s, levels, 2); }, 133, W},
-      {"GetServiceLog", [](VQManageCenter& c) { return c.GetServiceLog(); }, VQLogManage::BuildGetServiceLogRequest,
-       120, Mode::kPosted},
-      {"CopyMediaFile", [](VQManageCenter& c) { return c.CopyMediaFile("/a.mp3", "/b.mp3"); },
+      {"GetServiceLog", [](VQCenterHandle h) { return CheckedEntry<&Centre::GetServiceLog>(h); },
+       VQLogManage::BuildGetServiceLogRequest, 120, Mode::kPosted},
+      {"CopyMediaFile", [](VQCenterHandle h) { return CheckedEntry<&Centre::CopyMediaFile>(h, "/a.mp3", "/b.mp3"); },
        [](int s) { return VQMediaManage::BuildCopyRequest("/a.mp3", "/b.mp3", s); }, 135, W},
-      {"MoveMediaFile", [](VQManageCenter& c) { return c.MoveMediaFile("/a.mp3", "/b.mp3"); },
+      {"MoveMediaFile", [](VQCenterHandle h) { return CheckedEntry<&Centre::MoveMediaFile>(h, "/a.mp3", "/b.mp3"); },
        [](int s) { return VQMediaManage::BuildMoveRequest("/a.mp3", "/b.mp3", s); }, 135, W},
-      {"GetCascadeServer", [](VQManageCenter& c) { return c.GetCascadeServer(); },
+      {"GetCascadeServer", [](VQCenterHandle h) { return CheckedEntry<&Centre::GetCascadeServer>(h); },
        VQCascadeInfoManage::BuildGetCascadeServerRequest, 138, W},
-      {"SetCascadeServer", [](VQManageCenter& c) { return c.SetCascadeServer(&server); },
+      {"SetCascadeServer", [](VQCenterHandle h) { return CheckedEntry<&Centre::SetCascadeServer>(h, &server); },
        [](int s) { return VQCascadeInfoManage::BuildSetCascadeServerRequest(s, &server); }, 139, W},
-      {"GetUpperServer", [](VQManageCenter& c) { return c.GetUpperServer(); },
+      {"GetUpperServer", [](VQCenterHandle h) { return CheckedEntry<&Centre::GetUpperServer>(h); },
        VQCascadeInfoManage::BuildGetUpperServerRequest, 140, W},
-      {"SetUpperServer", [](VQManageCenter& c) { return c.SetUpperServer(&server); },
+      {"SetUpperServer", [](VQCenterHandle h) { return CheckedEntry<&Centre::SetUpperServer>(h, &server); },
        [](int s) { return VQCascadeInfoManage::BuildSetUpperServerRequest(s, &server); }, 141, W},
-      {"BackupServer", [](VQManageCenter& c) { return c.BackupServer("b.tar"); },
+      {"BackupServer", [](VQCenterHandle h) { return CheckedEntry<&Centre::BackupServer>(h, "b.tar"); },
        [](int s) { return VQBackupMng::BuildBackupRequest(s, "b.tar"); }, 159, W},
-      {"RecoverServer", [](VQManageCenter& c) { return c.RecoverServer("b.tar"); },
+      {"RecoverServer", [](VQCenterHandle h) { return CheckedEntry<&Centre::RecoverServer>(h, "b.tar"); },
        [](int s) { return VQBackupMng::BuildRecoverRequest(s, "b.tar"); }, 160, W},
-      {"GetFtpUser", [](VQManageCenter& c) { return c.GetFtpUser(); }, VQFtpInfoMgr::BuildGetFtpUserRequest, 162, W},
-      {"GetTerminalGroups", [](VQManageCenter& c) { return c.GetTerminalGroups(); },
+      {"GetFtpUser", [](VQCenterHandle h) { return CheckedEntry<&Centre::GetFtpUser>(h); },
+       VQFtpInfoMgr::BuildGetFtpUserRequest, 162, W},
+      {"GetTerminalGroups", [](VQCenterHandle h) { return CheckedEntry<&Centre::GetTerminalGroups>(h); },
        VQTerminalGroupManage::BuildGetGroupsRequest, 63, Mode::kPosted},
-      {"SetTerminalGroups", [](VQManageCenter& c) { return c.SetTerminalGroups(&tree); },
+      {"SetTerminalGroups", [](VQCenterHandle h) { return CheckedEntry<&Centre::SetTerminalGroups>(h, &tree); },
        [](int s) { return VQTerminalGroupManage().BuildSetGroupsRequest(s, &tree); }, 64, W},
   };
 }
 
-std::vector<MethodCase> AllCases() {
+// The client task's update and end and the call for help, built by the live centre's
+// client task manager.
+std::vector<MethodCase> ClientTaskCases(VQClientTaskMgr& tasks) {
+  const Mode W = Mode::kWaits;
+  return {
+      {"UpdateClientTask",
+       [](VQCenterHandle h) {
+         QWLTask task = Task();
+         return CheckedEntry<&Centre::UpdateClientTask>(h, &task);
+       },
+       [&tasks](int s) {
+         QWLTask task = Task();
+         return tasks.BuildUpdateTaskRequest(&task, s);
+       },
+       168, W},
+      {"EndClientTask",
+       [](VQCenterHandle h) {
+         const QWLTask task = Task();
+         return CheckedEntry<&Centre::EndClientTask>(h, &task);
+       },
+       [&tasks](int s) { return tasks.BuildEndTaskRequest(12, s); }, 169, W},
+      {"Call", [](VQCenterHandle h) { return CheckedEntry<&Centre::Call>(h, 7); },
+       [](int s) { return BuildSeekRequest(s, "Help", 7); }, 172, W},
+  };
+}
+
+std::vector<MethodCase> AllCases(VQManageCenter& centre) {
   std::vector<MethodCase> all;
-  for (auto part : {RecordCases(), SchemeCases(), ServerConfigCases(),
-                    TaskCases<VQPlayTaskManage>("Play", 11, true), TaskCases<VQAmpTaskManage>("Amp", 21, false),
-                    TaskCases<VQPowerTaskManage>("Power", 28, false),
-                    TaskCases<VQTouchPlayTaskManage>("TouchPlay", 35, false),
-                    TaskCases<VQTouchAmpTaskManage>("TouchAmp", 42, false),
-                    TaskCases<VQTouchPowerTaskManage>("TouchPower", 49, false),
-                    TaskCases<VQQuickTaskManage>("Quick", 56, false), UnexportedCases()}) {
+  for (auto part :
+       {RecordCases(), SchemeCases(), ServerConfigCases(), TaskCases<VQPlayTaskManage>("Play", 11, true),
+        TaskCases<VQAmpTaskManage>("Amp", 21, false), TaskCases<VQPowerTaskManage>("Power", 28, false),
+        TaskCases<VQTouchPlayTaskManage>("TouchPlay", 35, false),
+        TaskCases<VQTouchAmpTaskManage>("TouchAmp", 42, false),
+        TaskCases<VQTouchPowerTaskManage>("TouchPower", 49, false), TaskCases<VQQuickTaskManage>("Quick", 56, false),
+        UnexportedCases(), ClientTaskCases(*centre.Managers().Get<VQClientTaskMgr>(VQClientTaskMgr::kTableIndex))}) {
     all.insert(all.end(), part.begin(), part.end());
   }
   return all;
 }
 
+// An entry that sends nothing on the live centre, with what it gives there.
+struct QuietCase {
+  std::string name;
+  std::function<int(VQCenterHandle)> call;
+  int live;
+};
+
+template <class TaskManager>
+QuietCase TaskSetter(const std::string& word) {
+  return {"Set" + word + "TaskCallbacks",
+          [](VQCenterHandle h) {
+            return CheckedEntry<&Centre::SetTaskCallbacks<TaskManager>>(h, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                                                        nullptr, nullptr, nullptr);
+          },
+          0};
+}
+
+// The callback setters (0), the client task's controls of a file stream that does not
+// run (-1), its media for an upload that is not open (0, nothing sent), the help
+// requests for an id it does not know (-1), the groups read from a text, the methods
+// that do nothing, the status query and the server address.
+std::vector<QuietCase> QuietCases(const qwlpeer::TestPeer& peer) {
+  static const char data[] = "abc";
+  static const std::string groups =
+      qwlpeer::XmlBody(R"(<TerminalGroups><group name="A"><t id="1" /></group></TerminalGroups>)");
+  static std::string host;
+  static int port;
+  host = peer.Host();
+  port = peer.Port();
+  auto setter = [](std::string name, std::function<int(VQCenterHandle)> call) {
+    return QuietCase{std::move(name), std::move(call), 0};
+  };
+  return {
+      setter(
+          "SetTerminalCallbacks",
+          [](VQCenterHandle h) { return CheckedEntry<&Centre::SetTerminalCallbacks>(h, nullptr, nullptr, nullptr); }),
+      setter("SetMicCallbacks",
+             [](VQCenterHandle h) {
+               return CheckedEntry<&Centre::SetMicCallbacks>(h, nullptr, nullptr, nullptr, nullptr);
+             }),
+      setter("SetCapCallbacks",
+             [](VQCenterHandle h) { return CheckedEntry<&Centre::SetCapCallbacks>(h, nullptr, nullptr, nullptr); }),
+      setter("SetFireCallbacks",
+             [](VQCenterHandle h) {
+               return CheckedEntry<&Centre::SetFireCallbacks>(h, nullptr, nullptr, nullptr, nullptr);
+             }),
+      setter("SetRegionCallbacks",
+             [](VQCenterHandle h) { return CheckedEntry<&Centre::SetRegionCallbacks>(h, nullptr, nullptr, nullptr); }),
+      setter("SetSwitchPowerCallbacks",
+             [](VQCenterHandle h) {
+               return CheckedEntry<&Centre::SetSwitchPowerCallbacks>(h, nullptr, nullptr, nullptr);
+             }),
+      setter("SetUserCallbacks",
+             [](VQCenterHandle h) { return CheckedEntry<&Centre::SetUserCallbacks>(h, nullptr, nullptr, nullptr); }),
+      TaskSetter<VQPlayTaskManage>("Play"),
+      TaskSetter<VQAmpTaskManage>("Amp"),
+      TaskSetter<VQPowerTaskManage>("Power"),
+      TaskSetter<VQTouchPlayTaskManage>("TouchPlay"),
+      TaskSetter<VQTouchAmpTaskManage>("TouchAmp"),
+      TaskSetter<VQTouchPowerTaskManage>("TouchPower"),
+      TaskSetter<VQQuickTaskManage>("Quick"),
+      setter("SetSchemeCallbacks",
+             [](VQCenterHandle h) {
+               return CheckedEntry<&Centre::SetSchemeCallbacks>(h, nullptr, nullptr, nullptr, nullptr);
+             }),
+      setter("SetServerConfigCallbacks",
+             [](VQCenterHandle h) { return CheckedEntry<&Centre::SetServerConfigCallbacks>(h, nullptr, nullptr); }),
+      setter(
+          "SetDirectoryCallbacks",
+          [](VQCenterHandle h) { return CheckedEntry<&Centre::SetDirectoryCallbacks>(h, nullptr, nullptr, nullptr); }),
+      setter("SetStorageCallback",
+             [](VQCenterHandle h) { return CheckedEntry<&Centre::SetStorageCallback>(h, nullptr); }),
+      setter("SetMachineNameCallback",
+             [](VQCenterHandle h) { return CheckedEntry<&Centre::SetMachineNameCallback>(h, nullptr); }),
+      setter(
+          "SetMapsItemCallbacks",
+          [](VQCenterHandle h) { return CheckedEntry<&Centre::SetMapsItemCallbacks>(h, nullptr, nullptr, nullptr); }),
+      setter("SetCallStrategyCallbacks",
+             [](VQCenterHandle h) {
+               return CheckedEntry<&Centre::SetCallStrategyCallbacks>(h, nullptr, nullptr, nullptr);
+             }),
+      setter("SetClientTaskStateCallback",
+             [](VQCenterHandle h) { return CheckedEntry<&Centre::SetClientTaskStateCallback>(h, nullptr); }),
+      setter("SetClientMediaIndexCallback",
+             [](VQCenterHandle h) { return CheckedEntry<&Centre::SetClientMediaIndexCallback>(h, nullptr); }),
+      setter("SetClientSeekCallback",
+             [](VQCenterHandle h) { return CheckedEntry<&Centre::SetClientSeekCallback>(h, nullptr); }),
+      setter("SetClientLiveAudioCallback",
+             [](VQCenterHandle h) { return CheckedEntry<&Centre::SetClientLiveAudioCallback>(h, nullptr); }),
+      setter("SetRunEndedCallback",
+             [](VQCenterHandle h) { return CheckedEntry<&Centre::SetRunEndedCallback>(h, nullptr); }),
+      setter("SetBroadcastCallbacks",
+             [](VQCenterHandle h) {
+               return CheckedEntry<&Centre::SetBroadcastCallbacks>(h, nullptr, nullptr, nullptr, nullptr);
+             }),
+      setter("SetLevelCallbacks",
+             [](VQCenterHandle h) { return CheckedEntry<&Centre::SetLevelCallbacks>(h, nullptr, nullptr, nullptr); }),
+      setter("SetServiceLogCallback",
+             [](VQCenterHandle h) { return CheckedEntry<&Centre::SetServiceLogCallback>(h, nullptr); }),
+      setter("SetCascadeCallbacks",
+             [](VQCenterHandle h) { return CheckedEntry<&Centre::SetCascadeCallbacks>(h, nullptr, nullptr); }),
+      setter("SetFtpUserCallback",
+             [](VQCenterHandle h) { return CheckedEntry<&Centre::SetFtpUserCallback>(h, nullptr); }),
+      setter("SetTerminalGroupCallbacks",
+             [](VQCenterHandle h) { return CheckedEntry<&Centre::SetTerminalGroupCallbacks>(h, nullptr, nullptr); }),
+      {"PlayClientMedia", CheckedEntry<&Centre::PlayClientMedia>, -1},
+      {"SuspendClientMedia", CheckedEntry<&Centre::SuspendClientMedia>, -1},
+      {"PlayClientMediaNext", CheckedEntry<&Centre::PlayClientMediaNext>, -1},
+      {"PlayClientMediaPrev", CheckedEntry<&Centre::PlayClientMediaPrev>, -1},
+      {"PlayClientMediaFileID", [](VQCenterHandle h) { return CheckedEntry<&Centre::PlayClientMediaFileID>(h, 1); },
+       -1},
+      {"PlayClientMediaFile",
+       [](VQCenterHandle h) { return CheckedEntry<&Centre::PlayClientMediaFile>(h, "/tmp/a.mp3"); }, -1},
+      {"SendClientCaptureData",
+       [](VQCenterHandle h) { return CheckedEntry<&Centre::SendClientCaptureData>(h, data, 3); }, 0},
+      {"SendClientBroadcastData",
+       [](VQCenterHandle h) { return CheckedEntry<&Centre::SendClientBroadcastData>(h, data, 3); }, 0},
+      {"SeekOk", [](VQCenterHandle h) { return CheckedEntry<&Centre::SeekOk>(h, 7); }, -1},
+      {"SeekCancel", [](VQCenterHandle h) { return CheckedEntry<&Centre::SeekCancel>(h, 7); }, -1},
+      {"ParseTerminalGroups",
+       [](VQCenterHandle h) { return CheckedEntry<&Centre::ParseTerminalGroups>(h, groups.c_str()); }, 0},
+      {"DiscardText", [](VQCenterHandle h) { return CheckedEntry<&Centre::DiscardText>(h, "text"); }, 0},
+      {"DiscardId", [](VQCenterHandle h) { return CheckedEntry<&Centre::DiscardId>(h, 3); }, 0},
+      {"DiscardPlayTaskCall", CheckedEntry<&Centre::DiscardPlayTaskCall>, 0},
+      {"GetStatus", CheckedEntry<&Centre::GetStatus>, kStatusOnline},
+      {"SetServerAddress",
+       [](VQCenterHandle h) { return CheckedEntry<&Centre::SetServerAddress>(h, host.c_str(), port); }, 0},
+  };
+}
+
 using CentreRequestMethodsThreads = RequestRoadTest;
+
+// A handle of a centre that ran and is gone: its connect failed, it stopped by itself and
+// was deleted. Made while the road's centre lives, so it never names that one.
+VQCenterHandle GoneCentre() {
+  VQCenterHandle gone = initNetSystem();
+  if (!gone) return nullptr;
+  setServerIpAndPort(gone, "127.0.0.1", centretest::ClosedPort());
+  if (runSystem(gone) != 0 || !centretest::WaitUntilGone(gone)) return nullptr;
+  return gone;
+}
+
+TEST_F(CentreRequestMethodsThreads, EveryEntryAnswersANullOrGoneHandleWithMinusOneAndSendsNothing) {
+  const VQCenterHandle gone = GoneCentre();
+  ASSERT_NE(gone, nullptr);
+  ASSERT_NE(gone, road_.Handle());
+  std::vector<std::pair<std::string, std::function<int(VQCenterHandle)>>> entries;
+  for (const MethodCase& method : AllCases(road_.Centre())) entries.emplace_back(method.name, method.call);
+  for (const QuietCase& quiet : QuietCases(road_.Peer())) entries.emplace_back(quiet.name, quiet.call);
+  for (const auto& [name, call] : entries) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(call(nullptr), -1);
+    EXPECT_EQ(call(gone), -1);
+  }
+  // A request that is sent now is the first the peer sees.
+  road_.AnswerAllWith(true);
+  ASSERT_EQ(road_.Centre().DeleteUser(1), kSendOk);
+  ASSERT_EQ(road_.Requests().size(), 1u);
+  EXPECT_EQ(road_.Requests()[0].raw, VQUserManage::BuildDeleteRequest(road_.Requests()[0].CSeq(), 1));
+}
+
+TEST_F(CentreRequestMethodsThreads, EachQuietEntryGivesItsMethodsResultAndSendsNothing) {
+  for (const QuietCase& quiet : QuietCases(road_.Peer())) {
+    SCOPED_TRACE(quiet.name);
+    EXPECT_EQ(quiet.call(road_.Handle()), quiet.live);
+  }
+  road_.AnswerAllWith(true);
+  ASSERT_EQ(road_.Centre().DeleteUser(1), kSendOk);
+  EXPECT_EQ(road_.Requests().size(), 1u);
+}
 
 // A posted request returns before any reply; a waiting one only once its reply came.
 // Either way the reply is matched under the method's own code.
-TEST_F(CentreRequestMethodsThreads, EachMethodSendsItsTextUnderItsCodeAndMode) {
-  for (const MethodCase& method : AllCases()) {
+TEST_F(CentreRequestMethodsThreads, EachEntrySendsItsMethodsTextUnderItsCodeAndMode) {
+  for (const MethodCase& method : AllCases(road_.Centre())) {
     SCOPED_TRACE(method.name);
     const size_t sentBefore = road_.Requests().size();
     const size_t codesBefore = road_.Codes().size();
-    std::future<int> result = std::async(std::launch::async, [&] { return method.call(road_.Centre()); });
+    std::future<int> result = std::async(std::launch::async, [&] { return method.call(road_.Handle()); });
     qwlpeer::Message sent;
     ASSERT_TRUE(road_.WaitForRequests(sentBefore + 1, &sent));
     EXPECT_EQ(sent.raw, method.expected(sent.CSeq()));

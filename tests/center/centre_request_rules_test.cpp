@@ -14,6 +14,7 @@
 #include "center/request_road.h"
 #include "managers/mic_manage.h"
 #include "managers/task_manage.h"
+#include "managers/terminal_group_manage.h"
 #include "managers/terminal_manage.h"
 
 namespace {
@@ -88,6 +89,28 @@ TEST_F(CentreRequestRulesThreads, BusyIsRefusedAtOnceAndItsCSeqNeverSent) {
   qwlpeer::Message next;
   ASSERT_TRUE(road_.WaitForRequests(2, &next));
   EXPECT_EQ(next.CSeq(), held.CSeq() + 3);
+}
+
+// The terminal groups are asked for even while another request waits for its reply, and
+// not waited for; each reply then reaches its own request only.
+TEST_F(CentreRequestRulesThreads, TheTerminalGroupsAreAskedForWhileAnotherRequestWaits) {
+  std::future<int> first = std::async(std::launch::async, [&] { return road_.Centre().DeleteUser(1); });
+  qwlpeer::Message held;
+  ASSERT_TRUE(road_.WaitForRequests(1, &held));
+  EXPECT_EQ(road_.Centre().GetTerminalGroups(), kSendOk);
+  qwlpeer::Message groups;
+  if (road_.WaitForRequests(2, &groups)) {
+    EXPECT_EQ(groups.raw, VQTerminalGroupManage::BuildGetGroupsRequest(groups.CSeq()));
+    const size_t matched = road_.Codes().size();
+    EXPECT_TRUE(road_.Answer(groups.CSeq()));
+    EXPECT_TRUE(road_.WaitForCodes(matched + 1));
+    EXPECT_EQ(road_.Codes().back(), VQTerminalGroupManage::kGetGroupsCode);
+    EXPECT_EQ(first.wait_for(10ms), std::future_status::timeout) << "released by the groups' reply";
+  } else {
+    ADD_FAILURE() << "the groups' request was not sent";
+  }
+  ASSERT_TRUE(road_.Answer(held.CSeq(), false));
+  EXPECT_EQ(first.get(), kSendErrorReply);
 }
 
 TEST_F(CentreRequestRulesThreads, AnAddWritesBackTheIdOfItsOwnReplyOnSuccessOnly) {

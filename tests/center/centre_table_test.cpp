@@ -89,6 +89,33 @@ TEST(ManagerTable, ManagersAreMadeAndDeletedInTableOrder) {
   for (size_t i = 0; i < logged.size(); ++i) EXPECT_EQ(logged[i].compare(0, destroyed[i].size(), destroyed[i]), 0);
 }
 
+// What stands of the watched centre at each step of its destruction.
+const void* g_watched = nullptr;
+std::vector<std::string> g_teardown;
+
+void WatchTeardown(const VQManageCenter& centre, VQManageCenter::TeardownStep step) {
+  if (&centre != g_watched) return;
+  const VQManagerTable& table = centre.Managers();
+  bool managers = false;
+  for (int i = 0; i < kManagerCount; ++i) managers = managers || table.At(i) != nullptr;
+  const bool handlers = centre.InitHandler() || centre.LoginHandler() || centre.OnlineHandler();
+  g_teardown.push_back(std::to_string(static_cast<int>(step)) + (managers ? " managers" : "") +
+                       (handlers ? " handlers" : "") + (centre.Cipher() ? " cipher" : "") +
+                       (VQHandleRegistry::GetInstance()->IsRegistered(&centre) ? " registered" : ""));
+}
+
+TEST(ManagerTable, ManagersGoFirstThenTheHandlersThenTheCipherAndTheRegistryEntryLast) {
+  auto* centre = new VQManageCenter();
+  g_watched = centre;
+  g_teardown.clear();
+  VQManageCenter::SetTeardownWatcherForTest(&WatchTeardown);
+  delete centre;
+  VQManageCenter::SetTeardownWatcherForTest(nullptr);
+  EXPECT_EQ(g_teardown,
+            (std::vector<std::string>{"0 handlers cipher registered", "1 cipher registered", "2 registered"}));
+  EXPECT_FALSE(VQHandleRegistry::GetInstance()->IsRegistered(g_watched));
+}
+
 TEST(ManagerTable, AManagerIsReachedAsItsOwnClassOnly) {
   RecordingTable table;
   VQManageCenter centre;
