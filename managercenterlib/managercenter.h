@@ -902,9 +902,14 @@ VQ_API int getServerName(VQCenterHandle h, char** out, int unused);
  *
  * The playback functions act on the running file stream of the client task: resume,
  * pause, the next and the previous file, the file of that index in the task's list, a
- * file at that path (opened as given). Each gives the stream's result, and -1 when no
- * file stream runs (before the server started one, after it ended, or while the task
- * is the microphone's). They send no request. */
+ * file at that path (opened as given; at most 255 characters: a longer path gives -1 and
+ * changes nothing). Only regular files play: a FIFO, a device or a directory gives -1 at
+ * once, as a file that does not open (and event 4 for a task's file that a "ClientTask"
+ * start finds so). The media index callback that a control raises runs on the calling
+ * thread once the control has let go of the library's locks, so it may call any export.
+ * Each gives the stream's result, and -1 when no file stream runs (before the server
+ * started one, after it ended, or while the task is the microphone's). They send no
+ * request. */
 VQ_API int PlayClientMedia(VQCenterHandle h);
 VQ_API int SuspendClientMedia(VQCenterHandle h);
 VQ_API int PlayClientMediaNext(VQCenterHandle h);

@@ -32,9 +32,6 @@ constexpr char kBroadcastData[] = "BROADCAST";
 constexpr char kCaptureData[] = "CAPTURE";
 
 constexpr int kLiveTaskType = 27;
-// Sessions end within a turn of their thread once stopped; this bounds the wait for
-// the last of them when the manager goes.
-constexpr int kSessionDrainMs = 5000;
 constexpr int kMaxPathChars = 255;
 
 // The events of the task-state and seek callbacks.
@@ -95,7 +92,10 @@ const VQTaskRow VQClientTaskMgr::kRow = {
     27, kClientCodes, "ClientTaskList", kClientTaskData, "TaskTerminal", "TaskList", &tasks::kTaskRecord,
     kVQMsgTaskList, kVQMsgTask, kVQMsgDeletePlayTask};
 
-struct VQClientTaskMgr::State {
+// What the manager's session threads call lives here, shared by the manager and those
+// threads: a thread that outlasts the manager (in a host callback that has not returned)
+// keeps it until it leaves.
+struct VQClientTaskMgr::State : VQSessionOwner, std::enable_shared_from_this<VQClientTaskMgr::State> {
   State(VQClientTaskMgr* self, std::function<std::string()> host) : self(self), connectionHost(std::move(host)) {
     tasks::InitTask(clientTask);
     tasks::InitTask(captureTask);
@@ -120,6 +120,18 @@ struct VQClientTaskMgr::State {
   template <class Control>
   int OnFileSession(Control control);
 
+  // The session threads' calls.
+  int SendMedia(const char* data, int len) override {
+    if (refuseSessionFrames.load()) return -1;
+    return SendUnit(fileSocket.load(), data, len, true);
+  }
+  int SendLiveMedia(const char* data, int len) override { return SendUnit(liveSocket.load(), data, len, false); }
+  void NotifyMediaIndex(int index) override;
+  void ResetFecEncoder(uint16_t packetSize, uint32_t /*totalBytes*/) override { fec.Reset(packetSize); }
+
+  void TellIndex(int index) const {
+    if (VQClientMediaIndexCallback callback = mediaIndex.load()) callback(index);
+  }
   void TellState(int event) const {
     if (VQClientTaskStateCallback callback = taskState.load()) callback(event);
   }
@@ -146,6 +158,7 @@ struct VQClientTaskMgr::State {
   VQSession* fileSession = nullptr;
   std::unique_ptr<VQPlaySession> playSession;
   VQSessionTracker tracker;
+  std::atomic<bool> refuseSessionFrames{false};
   mutable VQMutex lock;
   std::string lastSeekState;
   int lastSeekId = 0;
@@ -160,17 +173,24 @@ struct VQClientTaskMgr::State {
 };
 
 VQClientTaskMgr::VQClientTaskMgr(std::function<std::string()> serverHost)
-    : VQTaskBaseManage(kRow), state_(std::make_unique<State>(this, std::move(serverHost))) {
+    : VQTaskBaseManage(kRow), state_(std::make_shared<State>(this, std::move(serverHost))) {
   SetPushDataNames({kClientTaskData, kSeekData, kBroadcastData, kCaptureData});
 }
 
 VQClientTaskMgr::~VQClientTaskMgr() {
   State& s = *state_;
+  // The host hears nothing more of this manager, also from a session thread that is
+  // still on its way out.
+  s.taskState = nullptr;
+  s.mediaIndex = nullptr;
+  s.seek = nullptr;
+  s.liveAudio = nullptr;
   s.StopSessions();
   s.StopPlaySession();
   s.StopSession(s.liveSession, s.liveSocket);
-  // The session threads call this manager until they leave; none may outlive it.
-  WaitForSessionsToEnd(kSessionDrainMs);
+  // Each stopped thread leaves within its turn; one inside the host's callback is not
+  // counted and holds the state until it has left.
+  s.tracker.WaitUntilIdle();
 }
 
 // --- host side ---
@@ -189,10 +209,34 @@ void VQClientTaskMgr::SetClientTask(const QWLTask* task) {
 
 void VQClientTaskMgr::StopSessions() { state_->StopSessions(); }
 
+namespace {
+
+// The media indexes that a host control raises on this thread while it holds the
+// manager lock; they reach the host once the lock is released.
+thread_local std::vector<int>* t_heldIndexes = nullptr;
+
+}  // namespace
+
+void VQClientTaskMgr::State::NotifyMediaIndex(int index) {
+  if (t_heldIndexes)
+    t_heldIndexes->push_back(index);
+  else
+    TellIndex(index);
+}
+
 template <class Control>
 int VQClientTaskMgr::State::OnFileSession(Control control) {
-  VQAutoLock hold(&lock);
-  return fileSession ? control(*fileSession) : -1;
+  std::vector<int> raised;
+  int result = -1;
+  {
+    std::vector<int>* outer = t_heldIndexes;
+    t_heldIndexes = &raised;
+    VQAutoLock hold(&lock);
+    if (fileSession) result = control(*fileSession);
+    t_heldIndexes = outer;
+  }
+  for (int index : raised) TellIndex(index);
+  return result;
 }
 
 int VQClientTaskMgr::PlayClientMedia() {
@@ -204,9 +248,9 @@ int VQClientTaskMgr::PlayClientMediaFileID(int index) {
 }
 
 int VQClientTaskMgr::PlayClientMediaFile(const char* path) {
-  char bounded[kMaxPathChars + 1];
-  xml::CopyBounded(bounded, path);
-  return state_->OnFileSession([&](VQSession& s) { return s.PlayFile(path ? bounded : nullptr); });
+  // A longer path is refused, not cut: what its first characters name is another file.
+  if (path && strnlen(path, kMaxPathChars + 1) > kMaxPathChars) return -1;
+  return state_->OnFileSession([path](VQSession& s) { return s.PlayFile(path); });
 }
 
 int VQClientTaskMgr::SuspendClientMedia() {
@@ -270,19 +314,19 @@ int VQClientTaskMgr::SendMedia(const char* data, int len) {
   return SendUnit(state_->fileSocket.load(), data, len, true);
 }
 
-int VQClientTaskMgr::SendLiveMedia(const char* data, int len) {
-  return SendUnit(state_->liveSocket.load(), data, len, false);
-}
+int VQClientTaskMgr::SendLiveMedia(const char* data, int len) { return state_->SendLiveMedia(data, len); }
 
-void VQClientTaskMgr::NotifyMediaIndex(int index) {
-  if (VQClientMediaIndexCallback callback = state_->mediaIndex.load()) callback(index);
-}
+void VQClientTaskMgr::NotifyMediaIndex(int index) { state_->TellIndex(index); }
 
-void VQClientTaskMgr::ResetFecEncoder(uint16_t packetSize, uint32_t /*totalBytes*/) { state_->fec.Reset(packetSize); }
+void VQClientTaskMgr::ResetFecEncoder(uint16_t packetSize, uint32_t totalBytes) {
+  state_->ResetFecEncoder(packetSize, totalBytes);
+}
 
 int VQClientTaskMgr::SendFec(const char* data, int len) { return state_->fec.Send(data, len); }
 
 bool VQClientTaskMgr::WaitForSessionsToEnd(int timeoutMs) { return state_->tracker.WaitUntilIdle(timeoutMs); }
+
+void VQClientTaskMgr::RefuseSessionFrames() { state_->refuseSessionFrames = true; }
 
 void VQClientTaskMgr::OnLiveAudio(const char* data, int len) {
   constexpr int kBlocksPerCall = 4;
@@ -439,7 +483,7 @@ void VQClientTaskMgr::State::StartSession(int port, VQSession*& slot, MediaTarge
   if (VQUdpSocket* target = socket.load()) target->Open(serverHost, port);
   // A session still in the slot ends before another takes its place.
   EndSession(slot);
-  auto session = std::make_unique<YVFileSession>(self, &tracker);
+  auto session = std::make_unique<YVFileSession>(this, &tracker, shared_from_this());
   if (session->Start(&task) != 0 || !session->StartThread()) {
     TellState(kEventStartFailed);
     // The session never ran a thread: it goes here, and its stream closes.

@@ -5,14 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <future>
 #include <limits>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "audio/ima_adpcm.h"
@@ -22,11 +25,13 @@
 #include "managers/task_record.h"
 #include "media/client_fec.h"
 #include "media/media_socket.h"
+#include "media/session.h"
 #include "net/command_request.h"
 #include "platform/fake_audio_devices.h"
 #include "media/mp3_task_fixture.h"
 #include "support/media_sinks.h"
 #include "support/fake_player.h"
+#include "support/fifo_file.h"
 #include "support/process_probe.h"
 
 namespace {
@@ -505,6 +510,142 @@ TEST_F(ClientTaskMgrMicThreadsTest, DestroyingTheManagerWhileItStreamsEndsEveryS
   // Every session had ended when the manager went: the microphone is closed.
   EXPECT_EQ(devices_.log->running.load(), 0);
   EXPECT_EQ(devices_.log->closed.load(), devices_.log->opened.load());
+}
+
+// A media index callback that holds the session thread until the test lets it go.
+struct HeldIndex {
+  static void VQ_CALLBACK Callback(int) {
+    std::unique_lock<std::mutex> hold(mutex);
+    entered = true;
+    changed.notify_all();
+    changed.wait(hold, [] { return released; });
+  }
+  static bool WaitEntered() {
+    std::unique_lock<std::mutex> hold(mutex);
+    return changed.wait_for(hold, std::chrono::seconds(10), [] { return entered; });
+  }
+  static void Release() {
+    std::lock_guard<std::mutex> hold(mutex);
+    released = true;
+    changed.notify_all();
+  }
+  static inline std::mutex mutex;
+  static inline std::condition_variable changed;
+  static inline bool entered = false;
+  static inline bool released = false;
+};
+
+// Counts the session threads that have ended, each once it has let go of everything.
+struct SessionThreadEnds {
+  static void Hook() {
+    std::lock_guard<std::mutex> hold(mutex);
+    ++count;
+    changed.notify_all();
+  }
+  static bool WaitFor(int n) {
+    std::unique_lock<std::mutex> hold(mutex);
+    return changed.wait_for(hold, std::chrono::seconds(10), [n] { return count >= n; });
+  }
+  static int Count() {
+    std::lock_guard<std::mutex> hold(mutex);
+    return count;
+  }
+  static inline std::mutex mutex;
+  static inline std::condition_variable changed;
+  static inline int count = 0;
+};
+
+TEST_F(ClientTaskMgrThreadsTest, AMediaIndexCallbackThatOutlastsTheManagerKeepsWhatItsThreadUses) {
+  UdpSink sink;
+  ASSERT_NE(sink.Port(), 0);
+  VQSession::SetThreadEndHookForTest(&SessionThreadEnds::Hook);
+  const int endedBefore = SessionThreadEnds::Count();
+  auto mgr = std::make_unique<VQClientTaskMgr>([] { return std::string("127.0.0.1"); });
+  mgr->SetMediaIndexCallback(&HeldIndex::Callback);
+  mgr->SetClientTask(&mp3_.Task());
+  const std::string task = XmlBody("<ClientTask Server=\"" + std::to_string(sink.Port()) + "\" />");
+  const std::string data = "ClientTask";
+  mgr->OnPush(VQParsedBody(task, data));
+  ASSERT_TRUE(HeldIndex::WaitEntered());  // the end of the file: the host's callback holds the thread
+  // The manager goes while the callback runs on; no time limit decides it.
+  auto destroyed = std::async(std::launch::async, [&] { mgr.reset(); });
+  EXPECT_EQ(destroyed.wait_for(std::chrono::seconds(10)), std::future_status::ready)
+      << "the destruction waits for the host's callback";
+  HeldIndex::Release();
+  destroyed.wait();
+  // The thread returns from the host and leaves; under the sanitizers it touches nothing freed.
+  EXPECT_TRUE(SessionThreadEnds::WaitFor(endedBefore + 1));
+  VQSession::SetThreadEndHookForTest(nullptr);
+}
+
+TEST_F(ClientTaskMgrThreadsTest, AFifoIsRefusedAtOnceOnTheHostsRoadAndOnTheServers) {
+  audio_test::TempDir dir;
+  FifoFile fifo(dir.File("fifo.mp3"));
+  ASSERT_TRUE(fifo.made());
+  UdpSink sink;
+  ASSERT_NE(sink.Port(), 0);
+  mgr_.SetClientTask(&mp3_.Task());
+  PushClientTask(sink.Port());
+  int played = 0;
+  EXPECT_TRUE(fifo.ReturnsWithin([&] { played = mgr_.PlayClientMediaFile(fifo.path().c_str()); }))
+      << "the open waited with the manager's lock held";
+  EXPECT_EQ(played, -1);
+
+  QWLTask task = mp3_.Task();
+  QWLFile row = mp3_.Row();
+  std::snprintf(row.path, sizeof row.path, "%s", fifo.path().c_str());
+  task.files = &row;
+  mgr_.SetClientTask(&task);
+  ClientLog::Reset();
+  EXPECT_TRUE(fifo.ReturnsWithin([&] { PushClientTask(sink.Port()); })) << "the push waited on the open";
+  EXPECT_EQ(ClientLog::States(), (std::vector<int>{4, 0}));
+}
+
+TEST_F(ClientTaskMgrThreadsTest, APathLongerThanItsFieldIsRefusedNotCut) {
+  audio_test::TempDir dir;
+  std::string path = dir.File("");
+  path += std::string(255 - path.size() - 4, 'n') + ".mp3";
+  ASSERT_EQ(path.size(), 255u);
+  audio_test::WriteFile(path, mp3_.FileBytes());
+  UdpSink sink;
+  ASSERT_NE(sink.Port(), 0);
+  mgr_.SetClientTask(&mp3_.Task());
+  PushClientTask(sink.Port());
+  EXPECT_EQ(mgr_.PlayClientMediaFile((path + "x").c_str()), -1) << "its first 255 characters name a file";
+  EXPECT_EQ(mgr_.PlayClientMediaFile(path.c_str()), 0);
+}
+
+// A media index callback that asks, from another thread, for the manager's lock (as a
+// waited request that it sends would): whether it got the lock while the callback ran.
+struct LockProbe {
+  static void VQ_CALLBACK Index(int) {
+    if (std::this_thread::get_id() != host) return;  // the session thread's own index
+    other = std::async(std::launch::async, [] { return mgr->SeekOk(1, 99); });
+    if (other.wait_for(std::chrono::seconds(10)) == std::future_status::ready)
+      ++free;
+    else
+      ++held;
+  }
+  static inline VQClientTaskMgr* mgr = nullptr;
+  static inline std::thread::id host;
+  static inline std::future<std::string> other;
+  static inline std::atomic<int> free{0};
+  static inline std::atomic<int> held{0};
+};
+
+TEST_F(ClientTaskMgrThreadsTest, AMediaIndexThatAControlRaisesReachesTheHostWithoutTheManagersLock) {
+  UdpSink sink;
+  ASSERT_NE(sink.Port(), 0);
+  LockProbe::mgr = &mgr_;
+  LockProbe::host = std::this_thread::get_id();
+  mgr_.SetMediaIndexCallback(&LockProbe::Index);
+  mgr_.SetClientTask(&mp3_.Task());
+  PushClientTask(sink.Port());
+  EXPECT_EQ(mgr_.PlayClientMediaPrev(), 0);  // opens the one file again and reports index 0
+  EXPECT_EQ(mgr_.PlayClientMediaNext(), 0);  // the same forwards
+  if (LockProbe::other.valid()) LockProbe::other.wait();
+  EXPECT_EQ(LockProbe::free.load(), 2);
+  EXPECT_EQ(LockProbe::held.load(), 0);
 }
 
 TEST_F(ClientTaskMgrThreadsTest, TheFileControlsReachTheRunningFileSession) {

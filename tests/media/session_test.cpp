@@ -550,6 +550,27 @@ TEST_F(SessionCaptureThreads, TheMicrophoneSendsTheBlockCoderOverItsPcmOnTheLive
   EXPECT_EQ(sent, capture_test::ExpectedAdpcm(pcm));
 }
 
+TEST_F(SessionCaptureThreads, AStoppedMicrophoneSessionEndsItsDeviceBeforeItIsTakenApart) {
+  // A device that delivers far faster than real time calls into the session all the
+  // time, also while the session's thread ends it.
+  platform::FakeCaptureScript script;
+  script.pcm = audio_test::Sine(2000 * 505, 1000, 8000, 16000);
+  script.pace = 1e6;
+  devices_.UseMicrophone(script);
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    QWLTask task = CaptureTask(0);
+    auto session = std::make_unique<YVFileSession>(&owner_, &tracker_);
+    ASSERT_EQ(session->Start(&task), 0);
+    ASSERT_TRUE(session->StartThread());
+    VQSession* running = session.release();
+    ASSERT_TRUE(owner_.WaitForFrames(static_cast<size_t>(round) + 1));
+    running->Stop();
+    ASSERT_TRUE(tracker_.WaitUntilIdle(10000));
+    EXPECT_EQ(devices_.log->running.load(), 0);
+  }
+}
+
 TEST_F(SessionCaptureThreads, ACaptureSessionIgnoresTheFileControls) {
   platform::FakeCaptureScript script;
   script.deliver = false;
