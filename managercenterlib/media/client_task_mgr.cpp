@@ -162,7 +162,7 @@ struct VQClientTaskMgr::State : VQSessionOwner, std::enable_shared_from_this<VQC
   mutable VQMutex lock;
   std::string lastSeekState;
   int lastSeekId = 0;
-  bool liveFlag = false;  // the last "ClientTask" started a live session
+  bool liveFlag = false;  // the live slot holds the session that a "ClientTask" started
   VQSeekActions seekActions;
   QWLTask clientTask;
   QWLTask captureTask;
@@ -408,6 +408,9 @@ int VQClientTaskMgr::State::HandleCapture(const VQReceived& push) {
     ReadStreamTarget(element, clientTarget);
     liveSocket = Chosen(WantsTcp(element), liveTcp, liveUdp);
     RefreshServerHost();
+    // The live slot is this push's from now on: a "ClientTask" no longer ends what runs
+    // there (a client task's live session before it ends here, started or stopped).
+    liveFlag = false;
     start = clientTarget.port >= 1;
     if (start) {
       // Always the microphone: a live task without loopback, no files.

@@ -492,6 +492,40 @@ TEST_F(ClientTaskMgrMicThreadsTest, NoPushLeavesALiveSessionRunning) {
   }
 }
 
+// A "ClientTask" push ends the live slot's session only while a client task started it.
+TEST_F(ClientTaskMgrMicThreadsTest, ATaskStopEndsOnlyTheLiveSessionThatATaskStarted) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> pushes;  // as above
+    bool streamsOn;                   // the live stream still sends after the last push
+  };
+  const Case cases[] = {
+      {"a live task, then a capture, then a task stop: the capture goes on", {"task", "capture", "stop task"}, true},
+      {"a live task, then a task stop: the live session ends", {"task", "stop task"}, false},
+  };
+  platform::FakeCaptureScript script;
+  script.pcm = MicPcm(400);  // a stream of about 12 s
+  devices_.UseMicrophone(script);
+  mgr_.SetClientTask(&liveTask_);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UdpSink sink;
+    ASSERT_NE(sink.Port(), 0);
+    for (const std::string& push : c.pushes) {
+      if (push == "task") PushClientTask(sink.Port());
+      if (push == "capture") PushCapture(sink.Port());
+      if (push == "stop task") PushClientTask(0);
+    }
+    if (c.streamsOn) {
+      // Far more blocks than a stopped stream could still have on the way.
+      const size_t sent = sink.Datagrams().size();
+      EXPECT_TRUE(sink.WaitForDatagrams(sent + 10));
+      PushCapture(0);
+    }
+    EXPECT_TRUE(mgr_.WaitForSessionsToEnd(5000));
+  }
+}
+
 TEST_F(ClientTaskMgrMicThreadsTest, DestroyingTheManagerWhileItStreamsEndsEverySession) {
   UdpSink fileSink, liveSink;
   ASSERT_NE(fileSink.Port(), 0);
@@ -620,15 +654,15 @@ TEST_F(ClientTaskMgrThreadsTest, APathLongerThanItsFieldIsRefusedNotCut) {
 struct LockProbe {
   static void VQ_CALLBACK Index(int) {
     if (std::this_thread::get_id() != host) return;  // the session thread's own index
-    other = std::async(std::launch::async, [] { return mgr->SeekOk(1, 99); });
-    if (other.wait_for(std::chrono::seconds(10)) == std::future_status::ready)
+    others.push_back(std::async(std::launch::async, [] { return mgr->SeekOk(1, 99); }));
+    if (others.back().wait_for(std::chrono::seconds(10)) == std::future_status::ready)
       ++free;
     else
       ++held;
   }
   static inline VQClientTaskMgr* mgr = nullptr;
   static inline std::thread::id host;
-  static inline std::future<std::string> other;
+  static inline std::vector<std::future<std::string>> others;
   static inline std::atomic<int> free{0};
   static inline std::atomic<int> held{0};
 };
@@ -643,7 +677,7 @@ TEST_F(ClientTaskMgrThreadsTest, AMediaIndexThatAControlRaisesReachesTheHostWith
   PushClientTask(sink.Port());
   EXPECT_EQ(mgr_.PlayClientMediaPrev(), 0);  // opens the one file again and reports index 0
   EXPECT_EQ(mgr_.PlayClientMediaNext(), 0);  // the same forwards
-  if (LockProbe::other.valid()) LockProbe::other.wait();
+  for (std::future<std::string>& other : LockProbe::others) other.wait();
   EXPECT_EQ(LockProbe::free.load(), 2);
   EXPECT_EQ(LockProbe::held.load(), 0);
 }
