@@ -927,7 +927,10 @@ VQ_API int sendClientBroadcastData(VQCenterHandle h, const char* data, int len);
  * help under an id (Call). Each waits for the reply and gives the results of the data
  * functions (0, 1, 2, 4), or -1 with nothing sent when there is nothing to send: an id
  * the library does not know (SeekOk, SeekCancel, which also refuses an id of 0 or
- * less), or one already accepted (Call). */
+ * less), or one already accepted (Call). The library keeps at most 65,536 open help
+ * requests, by id; one for another id beyond them (a "Seek" push of the server, or
+ * Call, which then gives -1 with nothing sent) is not kept, and the seek callback still
+ * hears the push. */
 VQ_API int SeekOk(VQCenterHandle h, int seekId);
 VQ_API int SeekCancel(VQCenterHandle h, int seekId);
 VQ_API int Call(VQCenterHandle h, int seekId);

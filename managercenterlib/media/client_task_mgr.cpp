@@ -13,7 +13,6 @@
 #include "media/media_socket.h"
 #include "media/media_target.h"
 #include "media/play_session.h"
-#include "media/seek_actions.h"
 #include "media/session.h"
 #include "media/stream_push.h"
 #include "net/vq_mutex.h"
@@ -282,13 +281,27 @@ std::string VQClientTaskMgr::Call(int cseq, int seekId) {
   VQAutoLock hold(&state_->lock);
   const VQClientSeekAction* action = state_->seekActions.Find(seekId);
   if (action && action->state == "HelpOk") return {};
-  state_->seekActions.Set(seekId, "Help");
+  // A call that cannot be kept is not sent: its answer would find no action.
+  if (!SetSeekAction(seekId, "Help")) return {};
   return BuildSeekRequest(cseq, "Help", seekId);
 }
 
-void VQClientTaskMgr::DropSeekAction(int seekId) {
+void VQClientTaskMgr::DropSeekAction(int seekId) { RemoveSeekAction(seekId); }
+
+bool VQClientTaskMgr::SetSeekAction(int seekId, const std::string& state) {
+  VQAutoLock hold(&state_->lock);
+  return state_->seekActions.Set(seekId, state);
+}
+
+void VQClientTaskMgr::RemoveSeekAction(int seekId) {
   VQAutoLock hold(&state_->lock);
   state_->seekActions.Remove(seekId);
+}
+
+std::optional<VQClientSeekAction> VQClientTaskMgr::FindSeekAction(int seekId) const {
+  VQAutoLock hold(&state_->lock);
+  const VQClientSeekAction* action = state_->seekActions.Find(seekId);
+  return action ? std::optional<VQClientSeekAction>(*action) : std::nullopt;
 }
 
 void VQClientTaskMgr::SetTaskStateCallback(VQClientTaskStateCallback callback) { state_->taskState = callback; }
@@ -456,21 +469,21 @@ int VQClientTaskMgr::State::HandleSeek(const VQReceived& push) {
   xml::ReadInt(element, "Id", lastSeekId);
   const int id = lastSeekId;
   if (lastSeekState == "Helped") {
-    seekActions.Set(id, lastSeekState);
+    self->SetSeekAction(id, lastSeekState);
     TellSeek(kEventHelped, id);
   }
   if (lastSeekState == "HelpCancel") {
-    seekActions.Remove(id);
+    self->RemoveSeekAction(id);
     TellSeek(kEventHelpCancel, id);
     lastSeekId = 0;
   }
   if (lastSeekState == "HelpDone") {
-    seekActions.Remove(id);
+    self->RemoveSeekAction(id);
     TellSeek(kEventHelpDone, id);
     lastSeekId = 0;
   }
   if (lastSeekState == "HelpOk") {
-    seekActions.Set(id, lastSeekState);
+    self->SetSeekAction(id, lastSeekState);
     TellSeek(kEventHelpOk, id);
   }
   return 0;

@@ -16,11 +16,13 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "managercenter.h"
 #include "managers/task_base_manage.h"
 #include "media/live_session.h"
+#include "media/seek_actions.h"
 #include "media/session_owner.h"
 
 class VQClientTaskMgr : public VQTaskBaseManage, public VQSessionOwner, public VQLiveAudioSink {
@@ -47,6 +49,11 @@ class VQClientTaskMgr : public VQTaskBaseManage, public VQSessionOwner, public V
   std::string SeekCancel(int cseq, int seekId);
   std::string Call(int cseq, int seekId);
   void DropSeekAction(int seekId);
+  // The open help requests, kept by id: at most 65,536 of them; SetSeekAction gives false
+  // for a new id beyond them (nothing is kept). FindSeekAction gives a copy.
+  bool SetSeekAction(int seekId, const std::string& state);
+  void RemoveSeekAction(int seekId);
+  std::optional<VQClientSeekAction> FindSeekAction(int seekId) const;
   void SetTaskStateCallback(VQClientTaskStateCallback callback);
   void SetMediaIndexCallback(VQClientMediaIndexCallback callback);
   void SetSeekCallback(VQClientSeekCallback callback);

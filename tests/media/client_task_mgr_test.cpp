@@ -14,6 +14,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -170,6 +171,53 @@ TEST_F(ClientTaskMgrTest, SeekCancelNeedsAnAction) {
             "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?><Seek Data=\"HelpCancel\" Id=\"9\" />");
   mgr_.DropSeekAction(9);
   EXPECT_EQ(mgr_.SeekCancel(4, 9), "");
+}
+
+TEST_F(ClientTaskMgrTest, SeekActionsAreKeptByIdOneEach) {
+  struct Step {
+    const char* what;  // "set", "remove"
+    int id;
+    const char* state;
+    const char* foundState;  // what FindSeekAction(id) gives afterwards; null: nothing
+  };
+  const Step steps[] = {
+      {"set", 7, "Help", "Help"},         {"set", 7, "HelpOk", "HelpOk"},  // one action, its state changed
+      {"set", -3, "Helped", "Helped"},    {"remove", 8, nullptr, nullptr},  // another id is untouched
+      {"remove", 7, nullptr, nullptr},    {"remove", 7, nullptr, nullptr},
+      {"set", 0, "Helped", "Helped"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(std::string(step.what) + " " + std::to_string(step.id));
+    if (std::string(step.what) == "set")
+      EXPECT_TRUE(mgr_.SetSeekAction(step.id, step.state));
+    else
+      mgr_.RemoveSeekAction(step.id);
+    const std::optional<VQClientSeekAction> found = mgr_.FindSeekAction(step.id);
+    ASSERT_EQ(found.has_value(), step.foundState != nullptr);
+    if (!found) continue;
+    EXPECT_EQ(found->state, step.foundState);
+    EXPECT_EQ(found->id, step.id);
+  }
+  EXPECT_EQ(mgr_.FindSeekAction(-3)->state, "Helped");
+}
+
+TEST_F(ClientTaskMgrTest, AtMost65536HelpRequestsAreKept) {
+  constexpr int kCap = 65536;
+  for (int id = 1; id <= kCap; ++id) ASSERT_TRUE(mgr_.SetSeekAction(id, "Helped")) << id;
+  const int extra = kCap + 1;
+  EXPECT_FALSE(mgr_.SetSeekAction(extra, "Helped"));
+  EXPECT_FALSE(mgr_.FindSeekAction(extra));
+  // A push for another id still reaches the host but is not kept; a call for one is not sent.
+  Push("Seek", "<Seek Data=\"Helped\" Id=\"" + std::to_string(extra) + "\" />");
+  EXPECT_EQ(ClientLog::Seeks(), (std::vector<std::pair<int, int>>{{5, extra}}));
+  EXPECT_EQ(mgr_.SeekOk(1, extra), "");
+  EXPECT_EQ(mgr_.Call(1, extra), "");
+  // The kept ones go on as before, and a place that comes free takes the next.
+  EXPECT_TRUE(mgr_.SetSeekAction(kCap, "HelpOk"));
+  EXPECT_NE(mgr_.SeekOk(1, 1), "");
+  mgr_.RemoveSeekAction(1);
+  EXPECT_NE(mgr_.Call(1, extra), "");
+  EXPECT_EQ(mgr_.FindSeekAction(extra)->state, "Help");
 }
 
 TEST_F(ClientTaskMgrTest, PushesWithoutTheirElementOrOfOtherNamesDoNothing) {
