@@ -30,21 +30,7 @@ constexpr char kSeekData[] = "Seek";
 constexpr char kBroadcastData[] = "BROADCAST";
 constexpr char kCaptureData[] = "CAPTURE";
 
-constexpr int kLiveTaskType = 27;
 constexpr int kMaxPathChars = 255;
-
-// The events of the task-state and seek callbacks.
-enum : int {
-  kEventStarted = 0,
-  kEventStopped = 1,
-  kEventPlayerStarted = 2,
-  kEventPlayerStopped = 3,
-  kEventStartFailed = 4,
-  kEventHelped = 5,
-  kEventHelpCancel = 6,
-  kEventHelpDone = 7,
-  kEventHelpOk = 8,
-};
 
 using SocketSlot = std::atomic<VQUdpSocket*>;
 
@@ -88,7 +74,7 @@ int SendUnit(VQUdpSocket* socket, const char* data, int len, bool reportShortSen
 // kind, codes, list Data, task Data, terminal Data, list element, task element, and the
 // roots of the list, the task and the deletion: those of the play tasks.
 const VQTaskRow VQClientTaskMgr::kRow = {
-    27, kClientCodes, "ClientTaskList", kClientTaskData, "TaskTerminal", "TaskList", &tasks::kTaskRecord,
+    kVQClientTaskLive, kClientCodes, "ClientTaskList", kClientTaskData, "TaskTerminal", "TaskList", &tasks::kTaskRecord,
     kVQMsgTaskList, kVQMsgTask, kVQMsgDeletePlayTask};
 
 // What the manager's session threads call lives here, shared by the manager and those
@@ -131,10 +117,10 @@ struct VQClientTaskMgr::State : VQSessionOwner, std::enable_shared_from_this<VQC
   void TellIndex(int index) const {
     if (VQClientMediaIndexCallback callback = mediaIndex.load()) callback(index);
   }
-  void TellState(int event) const {
+  void TellState(VQClientTaskEvent event) const {
     if (VQClientTaskStateCallback callback = taskState.load()) callback(event);
   }
-  void TellSeek(int event, int id) const {
+  void TellSeek(VQClientTaskEvent event, int id) const {
     if (id <= 0) return;
     if (VQClientSeekCallback callback = seek.load()) callback(event, id);
   }
@@ -395,7 +381,7 @@ int VQClientTaskMgr::State::HandleClientTask(const VQReceived& push) {
     // "ClientTask" started.
     liveFlag = false;
     start = clientTarget.port >= 1;
-    if (start && clientTask.type == kLiveTaskType && clientTask.elm == 0) {
+    if (start && clientTask.type == kVQClientTaskLive && clientTask.elm == 0) {
       fileSocket = nullptr;
       // The socket of a live session that this one replaces goes with it.
       VQUdpSocket* live = Chosen(tcp, liveTcp, liveUdp);
@@ -408,7 +394,7 @@ int VQClientTaskMgr::State::HandleClientTask(const VQReceived& push) {
       StartSession(clientTarget.port, fileSession, fileAddress, clientTask, fileSocket);
     }
   }
-  TellState(start ? kEventStarted : kEventStopped);
+  TellState(start ? kVQClientTaskStarted : kVQClientTaskStopped);
   return 0;
 }
 
@@ -427,7 +413,7 @@ int VQClientTaskMgr::State::HandleCapture(const VQReceived& push) {
     start = clientTarget.port >= 1;
     if (start) {
       // Always the microphone: a live task without loopback, no files.
-      captureTask.type = kLiveTaskType;
+      captureTask.type = kVQClientTaskLive;
       captureTask.elm = 0;
       captureTask.sample = static_cast<uint16_t>(clientTarget.sampleRate & 0xFFFF);
       captureTask.file_count = 0;
@@ -437,7 +423,7 @@ int VQClientTaskMgr::State::HandleCapture(const VQReceived& push) {
       StopSession(liveSession, liveSocket);
     }
   }
-  TellState(start ? kEventStarted : kEventStopped);
+  TellState(start ? kVQClientTaskStarted : kVQClientTaskStopped);
   return 0;
 }
 
@@ -455,7 +441,7 @@ int VQClientTaskMgr::State::HandleBroadcast(const VQReceived& push) {
     else
       StopPlaySession();
   }
-  TellState(start ? kEventPlayerStarted : kEventPlayerStopped);
+  TellState(start ? kVQClientTaskPlayerStarted : kVQClientTaskPlayerStopped);
   return 0;
 }
 
@@ -470,21 +456,21 @@ int VQClientTaskMgr::State::HandleSeek(const VQReceived& push) {
   const int id = lastSeekId;
   if (lastSeekState == "Helped") {
     self->SetSeekAction(id, lastSeekState);
-    TellSeek(kEventHelped, id);
+    TellSeek(kVQClientSeekHelped, id);
   }
   if (lastSeekState == "HelpCancel") {
     self->RemoveSeekAction(id);
-    TellSeek(kEventHelpCancel, id);
+    TellSeek(kVQClientSeekHelpCancel, id);
     lastSeekId = 0;
   }
   if (lastSeekState == "HelpDone") {
     self->RemoveSeekAction(id);
-    TellSeek(kEventHelpDone, id);
+    TellSeek(kVQClientSeekHelpDone, id);
     lastSeekId = 0;
   }
   if (lastSeekState == "HelpOk") {
     self->SetSeekAction(id, lastSeekState);
-    TellSeek(kEventHelpOk, id);
+    TellSeek(kVQClientSeekHelpOk, id);
   }
   return 0;
 }
@@ -501,7 +487,7 @@ void VQClientTaskMgr::State::StartSession(int port, VQSession*& slot, MediaTarge
   EndSession(slot);
   auto session = std::make_unique<YVFileSession>(this, &tracker, shared_from_this());
   if (session->Start(&task) != 0 || !session->StartThread()) {
-    TellState(kEventStartFailed);
+    TellState(kVQClientTaskStartFailed);
     // The session never ran a thread: it goes here, and its stream closes.
     clientTarget.port = 0;
     CloseSlot(socket);

@@ -21,6 +21,7 @@
 
 #include "managercenter.h"
 #include "managers/task_base_manage.h"
+#include "media/client_task_types.h"
 #include "media/live_session.h"
 #include "media/seek_actions.h"
 #include "media/session_owner.h"

@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr int kTypeFiles = 26;    // MP3 files, or the PC's output as MP3 with elm
-constexpr int kTypeCapture = 27;  // the microphone, or the PC's output as ADPCM with elm
 constexpr int kLoopbackSampleRate = 44100;
 constexpr uint16_t kFecPacketBytes = 1120;
 constexpr size_t kMaxPathChars = 255;
@@ -200,16 +198,16 @@ int VQSession::Start(QWLTask* task) {
 bool VQSession::CreateSource(QWLTask* task) {
   live_ = false;
   impl_->source.reset();
-  if (type_ == kTypeCapture && impl_->elm) {
+  if (type_ == kVQClientTaskLive && impl_->elm) {
     task->sample = kLoopbackSampleRate;
     impl_->source = std::make_unique<VQLoopbackRecordingSource>(this);
-  } else if (type_ == kTypeCapture) {
+  } else if (type_ == kVQClientTaskLive) {
     live_ = true;
     impl_->source = std::make_unique<VQWaveInSource>(this);
-  } else if (type_ == kTypeFiles && impl_->elm) {
+  } else if (type_ == kVQClientTaskFiles && impl_->elm) {
     task->sample = kLoopbackSampleRate;
     impl_->source = std::make_unique<VQMp3LoopbackRecordingSource>(this);
-  } else if (type_ == kTypeFiles) {
+  } else if (type_ == kVQClientTaskFiles) {
     impl_->source = std::make_unique<QWLFileSource>();
   }
   return impl_->source != nullptr;
@@ -313,7 +311,7 @@ bool VQSession::OpenSource(const char* path) {
 
 bool VQSession::OpenCurrent() {
   Impl& s = *impl_;
-  if (type_ != kTypeFiles) return OpenSource(nullptr);
+  if (type_ != kVQClientTaskFiles) return OpenSource(nullptr);
   const int index = current_index_.load();
   if (index < 0 || static_cast<size_t>(index) >= s.names.size()) return false;
   return OpenSource(s.names[static_cast<size_t>(index)].c_str());
@@ -333,7 +331,7 @@ bool VQSession::OpenFirstFrom(int first, int direction) {
 }
 
 bool VQSession::OnEndOfItem() {
-  if (type_ == kTypeCapture) return true;
+  if (type_ == kVQClientTaskLive) return true;
   if (!OpenFirstFrom(current_index_.load() + 1, +1)) return false;
   TellOwnerFecReset();
   TellOwnerIndex(current_index_.load());
@@ -341,14 +339,14 @@ bool VQSession::OnEndOfItem() {
 }
 
 bool VQSession::PlayPreviousItem() {
-  if (type_ == kTypeCapture) return true;
+  if (type_ == kVQClientTaskLive) return true;
   if (!OpenFirstFrom(current_index_.load() - 1, -1)) return false;
   TellOwnerIndex(current_index_.load());
   return true;
 }
 
 bool YVFileSession::OnEndOfItem() {
-  if (TaskType() != kTypeCapture && owner_) TellOwnerIndex(0);
+  if (TaskType() != kVQClientTaskLive && owner_) TellOwnerIndex(0);
   return true;
 }
 
@@ -426,7 +424,7 @@ void VQSession::AfterHostOpen(uint64_t opensBefore) {
 }
 
 int VQSession::Resume() {
-  if (type_ == kTypeCapture) return -1;
+  if (type_ == kVQClientTaskLive) return -1;
   {
     std::lock_guard<std::mutex> hold(impl_->lock);
     if (!impl_->source) return -1;
@@ -438,7 +436,7 @@ int VQSession::Resume() {
 }
 
 int VQSession::Pause() {
-  if (type_ == kTypeCapture) return -1;
+  if (type_ == kVQClientTaskLive) return -1;
   {
     std::lock_guard<std::mutex> hold(impl_->lock);
     if (!impl_->source) return -1;
@@ -453,7 +451,7 @@ int VQSession::PlayNext() { return HostStep(+1); }
 int VQSession::PlayPrevious() { return HostStep(-1); }
 
 int VQSession::HostStep(int direction) {
-  if (type_ == kTypeCapture) return -1;
+  if (type_ == kVQClientTaskLive) return -1;
   {
     std::lock_guard<std::mutex> hold(impl_->lock);
     if (!impl_->source) return -1;
@@ -472,7 +470,7 @@ int VQSession::HostStep(int direction) {
 }
 
 int VQSession::PlayIndex(int index) {
-  if (type_ == kTypeCapture) return 0;
+  if (type_ == kVQClientTaskLive) return 0;
   int result = -1;
   {
     std::lock_guard<std::mutex> hold(impl_->lock);
@@ -488,7 +486,7 @@ int VQSession::PlayIndex(int index) {
 }
 
 int VQSession::PlayFile(const char* path) {
-  if (type_ == kTypeCapture) return 0;
+  if (type_ == kVQClientTaskLive) return 0;
   if (!path) return -1;
   int result = -1;
   {

@@ -22,6 +22,7 @@
 #include "audio/file_source_if.h"
 #include "audio/media_frame_sink.h"
 #include "managercenter.h"
+#include "media/client_task_types.h"
 #include "media/session_owner.h"
 
 // Counts the session threads inside the library's code; the owner waits on it before it

@@ -231,6 +231,36 @@ TEST_F(ClientTaskMgrTest, PushesWithoutTheirElementOrOfOtherNamesDoNothing) {
 
 // --- stops, failures and controls without a stream ---
 
+// Each push reaches the host as its named event, with the number that the host reads.
+TEST_F(ClientTaskMgrTest, PushesReachTheHostAsTheirEvents) {
+  struct Case {
+    const char* data;
+    const char* element;
+    VQClientTaskEvent event;
+    int number;
+    bool seek;  // the seek callback, with id 4
+  };
+  const Case cases[] = {
+      {"ClientTask", R"(<ClientTask Server="0" />)", kVQClientTaskStopped, 1, false},
+      {"CAPTURE", R"(<CAPTURE Server="0" />)", kVQClientTaskStopped, 1, false},
+      {"BROADCAST", R"(<BROADCAST Server="0" />)", kVQClientTaskPlayerStopped, 3, false},
+      {"Seek", R"(<Seek Data="Helped" Id="4" />)", kVQClientSeekHelped, 5, true},
+      {"Seek", R"(<Seek Data="HelpOk" Id="4" />)", kVQClientSeekHelpOk, 8, true},
+      {"Seek", R"(<Seek Data="HelpDone" Id="4" />)", kVQClientSeekHelpDone, 7, true},
+      {"Seek", R"(<Seek Data="HelpCancel" Id="4" />)", kVQClientSeekHelpCancel, 6, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.element);
+    ClientLog::Reset();
+    Push(c.data, c.element);
+    EXPECT_EQ(static_cast<int>(c.event), c.number);
+    if (c.seek)
+      EXPECT_EQ(ClientLog::Seeks(), (std::vector<std::pair<int, int>>{{c.event, 4}}));
+    else
+      EXPECT_EQ(ClientLog::States(), std::vector<int>{c.event});
+  }
+}
+
 TEST_F(ClientTaskMgrTest, StopPushesReportTheirEventsWithNothingRunning) {
   Push("ClientTask", R"(<ClientTask Server="0" />)");
   Push("CAPTURE", R"(<CAPTURE Server="0" SocketMode="TCP" />)");
@@ -244,7 +274,7 @@ TEST_F(ClientTaskMgrTest, ATaskOfAnotherTypeFailsToStartAndStillReportsTheStart)
   task.type = 25;
   mgr_.SetClientTask(&task);
   Push("ClientTask", R"(<ClientTask Server="9" />)");
-  EXPECT_EQ(ClientLog::States(), (std::vector<int>{4, 0}));
+  EXPECT_EQ(ClientLog::States(), (std::vector<int>{kVQClientTaskStartFailed, kVQClientTaskStarted}));
   EXPECT_EQ(mgr_.SuspendClientMedia(), -1);  // the failed session is gone
 }
 
