@@ -866,7 +866,7 @@ typedef enum VQCallbackCode {
   VQ_CB_MAPS_ITEM_ONE = 34,     /* YVMapsItemCallback */
   VQ_CB_MAPS_ITEM_DELETED = 35, /* VQDeletedItemCallback */
   VQ_CB_CLIENT_TASK_STATE = 36, /* VQClientTaskStateCallback: 0-4 (run thread) */
-  VQ_CB_CLIENT_MEDIA_INDEX = 37, /* VQClientMediaIndexCallback (a stream's thread) */
+  VQ_CB_CLIENT_MEDIA_INDEX = 37, /* VQClientMediaIndexCallback (a stream's or a control's thread) */
   VQ_CB_CLIENT_SEEK = 38,       /* VQClientSeekCallback: 5-8 with the id (run thread) */
   VQ_CB_CLIENT_LIVE_AUDIO = 39, /* VQClientLiveAudioCallback; nothing calls it */
   VQ_CB_CALL_STRATEGY_LIST = 40, /* YVCallStrategyListCallback */
