@@ -74,8 +74,8 @@ int SendUnit(VQUdpSocket* socket, const char* data, int len, bool reportShortSen
 // kind, codes, list Data, task Data, terminal Data, list element, task element, and the
 // roots of the list, the task and the deletion: those of the play tasks.
 const VQTaskRow VQClientTaskMgr::kRow = {
-    kVQClientTaskLive, kClientCodes, "ClientTaskList", kClientTaskData, "TaskTerminal", "TaskList", &tasks::kTaskRecord,
-    kVQMsgTaskList, kVQMsgTask, kVQMsgDeletePlayTask};
+    kVQClientTaskLive, kClientCodes, "ClientTaskList", kClientTaskData, "TaskTerminal", "TaskList",
+    &tasks::kTaskRecord, kVQMsgTaskList, kVQMsgTask, kVQMsgDeletePlayTask};
 
 // What the manager's session threads call lives here, shared by the manager and those
 // threads: a thread that outlasts the manager (in a host callback that has not returned)
@@ -407,8 +407,8 @@ int VQClientTaskMgr::State::HandleCapture(const VQReceived& push) {
     ReadStreamTarget(element, clientTarget);
     liveSocket = Chosen(WantsTcp(element), liveTcp, liveUdp);
     RefreshServerHost();
-    // The live slot is this push's from now on: a "ClientTask" no longer ends what runs
-    // there (a client task's live session before it ends here, started or stopped).
+    // A capture start replaces, and a capture stop ends, what a live client task ran in
+    // the live slot; from now on a "ClientTask" push leaves that slot alone.
     liveFlag = false;
     start = clientTarget.port >= 1;
     if (start) {
