@@ -169,6 +169,7 @@ const QWLTask* VQSession::GetTask() const { return impl_->started ? &impl_->task
 
 int VQSession::Start(QWLTask* task) {
   if (!task) return -1;
+  impl_->started = false;
   try {
     type_ = task->type;
     impl_->elm = task->elm != 0;
