@@ -892,7 +892,7 @@ typedef enum VQCallbackCode {
   VQ_CB_MAPS_ITEM_ONE = 34,     /* YVMapsItemCallback */
   VQ_CB_MAPS_ITEM_DELETED = 35, /* VQDeletedItemCallback */
   VQ_CB_CLIENT_TASK_STATE = 36, /* VQClientTaskStateCallback: 0-4 (run thread) */
-  VQ_CB_CLIENT_MEDIA_INDEX = 37, /* VQClientMediaIndexCallback (a stream's thread) */
+  VQ_CB_CLIENT_MEDIA_INDEX = 37, /* VQClientMediaIndexCallback (a stream's or a control's thread) */
   VQ_CB_CLIENT_SEEK = 38,       /* VQClientSeekCallback: 5-8 with the id (run thread) */
   VQ_CB_CLIENT_LIVE_AUDIO = 39, /* VQClientLiveAudioCallback; nothing calls it */
   VQ_CB_CALL_STRATEGY_LIST = 40, /* YVCallStrategyListCallback */
@@ -928,9 +928,14 @@ VQ_API int getServerName(VQCenterHandle h, char** out, int unused);
  *
  * The playback functions act on the running file stream of the client task: resume,
  * pause, the next and the previous file, the file of that index in the task's list, a
- * file at that path (opened as given). Each gives the stream's result, and -1 when no
- * file stream runs (before the server started one, after it ended, or while the task
- * is the microphone's). They send no request. */
+ * file at that path (opened as given; at most 255 characters: a longer path gives -1 and
+ * changes nothing). Only regular files play: a FIFO, a device or a directory gives -1 at
+ * once, as a file that does not open (and event 4 for a task's file that a "ClientTask"
+ * start finds so). The media index callback that a control raises runs on the calling
+ * thread once the control has let go of the library's locks, so it may call any export.
+ * Each gives the stream's result, and -1 when no file stream runs (before the server
+ * started one, after it ended, or while the task is the microphone's). They send no
+ * request. */
 VQ_API int PlayClientMedia(VQCenterHandle h);
 VQ_API int SuspendClientMedia(VQCenterHandle h);
 VQ_API int PlayClientMediaNext(VQCenterHandle h);
@@ -952,7 +957,10 @@ VQ_API int sendClientBroadcastData(VQCenterHandle h, const char* data, int len);
  * help under an id (Call). Each waits for the reply and gives the results of the data
  * functions (0, 1, 2, 4), or -1 with nothing sent when there is nothing to send: an id
  * the library does not know (SeekOk, SeekCancel, which also refuses an id of 0 or
- * less), or one already accepted (Call). */
+ * less), or one already accepted (Call). The library keeps at most 65,536 open help
+ * requests, by id; one for another id beyond them (a "Seek" push of the server, or
+ * Call, which then gives -1 with nothing sent) is not kept, and the seek callback still
+ * hears the push. */
 VQ_API int SeekOk(VQCenterHandle h, int seekId);
 VQ_API int SeekCancel(VQCenterHandle h, int seekId);
 VQ_API int Call(VQCenterHandle h, int seekId);

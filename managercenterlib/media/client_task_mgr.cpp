@@ -13,7 +13,6 @@
 #include "media/media_socket.h"
 #include "media/media_target.h"
 #include "media/play_session.h"
-#include "media/seek_actions.h"
 #include "media/session.h"
 #include "media/stream_push.h"
 #include "net/vq_mutex.h"
@@ -31,24 +30,7 @@ constexpr char kSeekData[] = "Seek";
 constexpr char kBroadcastData[] = "BROADCAST";
 constexpr char kCaptureData[] = "CAPTURE";
 
-constexpr int kLiveTaskType = 27;
-// Sessions end within a turn of their thread once stopped; this bounds the wait for
-// the last of them when the manager goes.
-constexpr int kSessionDrainMs = 5000;
 constexpr int kMaxPathChars = 255;
-
-// The events of the task-state and seek callbacks.
-enum : int {
-  kEventStarted = 0,
-  kEventStopped = 1,
-  kEventPlayerStarted = 2,
-  kEventPlayerStopped = 3,
-  kEventStartFailed = 4,
-  kEventHelped = 5,
-  kEventHelpCancel = 6,
-  kEventHelpDone = 7,
-  kEventHelpOk = 8,
-};
 
 using SocketSlot = std::atomic<VQUdpSocket*>;
 
@@ -96,10 +78,13 @@ int SendUnit(VQUdpSocket* socket, const char* data, int len, bool reportShortSen
 // kind, codes, list Data, task Data, terminal Data, list element, task element, and the
 // roots of the list, the task and the deletion: those of the play tasks.
 const VQTaskRow VQClientTaskMgr::kRow = {
-    27, kClientCodes, "ClientTaskList", kClientTaskData, "TaskTerminal", "TaskList", &tasks::kTaskRecord,
-    kVQMsgTaskList, kVQMsgTask, kVQMsgDeletePlayTask};
+    kVQClientTaskLive, kClientCodes, "ClientTaskList", kClientTaskData, "TaskTerminal", "TaskList",
+    &tasks::kTaskRecord, kVQMsgTaskList, kVQMsgTask, kVQMsgDeletePlayTask};
 
-struct VQClientTaskMgr::State {
+// What the manager's session threads call lives here, shared by the manager and those
+// threads: a thread that outlasts the manager (in a host callback that has not returned)
+// keeps it until it leaves.
+struct VQClientTaskMgr::State : VQSessionOwner, std::enable_shared_from_this<VQClientTaskMgr::State> {
   State(VQClientTaskMgr* self, std::function<std::string()> host) : self(self), connectionHost(std::move(host)) {
     tasks::InitTask(clientTask);
     tasks::InitTask(captureTask);
@@ -125,10 +110,24 @@ struct VQClientTaskMgr::State {
   template <class Control>
   int OnFileSession(Control control);
 
-  void TellState(int event) const {
+  // The session threads' calls.
+  int SendMedia(const char* data, int len) override {
+    if (refuseSessionFrames.load()) return -1;
+    return SendOnStream(fileSocket, fileSession, data, len, true);
+  }
+  int SendLiveMedia(const char* data, int len) override {
+    return SendOnStream(liveSocket, liveSession, data, len, false);
+  }
+  void NotifyMediaIndex(int index) override;
+  void ResetFecEncoder(uint16_t packetSize, uint32_t /*totalBytes*/) override { fec.Reset(packetSize); }
+
+  void TellIndex(int index) const {
+    if (VQClientMediaIndexCallback callback = mediaIndex.load()) callback(index);
+  }
+  void TellState(VQClientTaskEvent event) const {
     if (VQClientTaskStateCallback callback = taskState.load()) callback(event);
   }
-  void TellSeek(int event, int id) const {
+  void TellSeek(VQClientTaskEvent event, int id) const {
     if (id <= 0) return;
     if (VQClientSeekCallback callback = seek.load()) callback(event, id);
   }
@@ -151,10 +150,11 @@ struct VQClientTaskMgr::State {
   VQSession* fileSession = nullptr;
   std::unique_ptr<VQPlaySession> playSession;
   VQSessionTracker tracker;
+  std::atomic<bool> refuseSessionFrames{false};
   mutable VQMutex lock;
   std::string lastSeekState;
   int lastSeekId = 0;
-  bool liveFlag = false;  // the last "ClientTask" started a live session
+  bool liveFlag = false;  // the live slot holds the session that a "ClientTask" started
   VQSeekActions seekActions;
   QWLTask clientTask;
   QWLTask captureTask;
@@ -165,17 +165,24 @@ struct VQClientTaskMgr::State {
 };
 
 VQClientTaskMgr::VQClientTaskMgr(std::function<std::string()> serverHost)
-    : VQTaskBaseManage(kRow), state_(std::make_unique<State>(this, std::move(serverHost))) {
+    : VQTaskBaseManage(kRow), state_(std::make_shared<State>(this, std::move(serverHost))) {
   SetPushDataNames({kClientTaskData, kSeekData, kBroadcastData, kCaptureData});
 }
 
 VQClientTaskMgr::~VQClientTaskMgr() {
   State& s = *state_;
+  // The host hears nothing more of this manager, also from a session thread that is
+  // still on its way out.
+  s.taskState = nullptr;
+  s.mediaIndex = nullptr;
+  s.seek = nullptr;
+  s.liveAudio = nullptr;
   s.StopSessions();
   s.StopPlaySession();
   s.StopSession(s.liveSession, s.liveSocket);
-  // The session threads call this manager until they leave; none may outlive it.
-  WaitForSessionsToEnd(kSessionDrainMs);
+  // Each stopped thread leaves within its turn; one inside the host's callback is not
+  // counted and holds the state until it has left.
+  s.tracker.WaitUntilIdle();
 }
 
 // --- host side ---
@@ -194,10 +201,34 @@ void VQClientTaskMgr::SetClientTask(const QWLTask* task) {
 
 void VQClientTaskMgr::StopSessions() { state_->StopSessions(); }
 
+namespace {
+
+// The media indexes that a host control raises on this thread while it holds the
+// manager lock; they reach the host once the lock is released.
+thread_local std::vector<int>* t_heldIndexes = nullptr;
+
+}  // namespace
+
+void VQClientTaskMgr::State::NotifyMediaIndex(int index) {
+  if (t_heldIndexes)
+    t_heldIndexes->push_back(index);
+  else
+    TellIndex(index);
+}
+
 template <class Control>
 int VQClientTaskMgr::State::OnFileSession(Control control) {
-  VQAutoLock hold(&lock);
-  return fileSession ? control(*fileSession) : -1;
+  std::vector<int> raised;
+  int result = -1;
+  {
+    std::vector<int>* outer = t_heldIndexes;
+    t_heldIndexes = &raised;
+    VQAutoLock hold(&lock);
+    if (fileSession) result = control(*fileSession);
+    t_heldIndexes = outer;
+  }
+  for (int index : raised) TellIndex(index);
+  return result;
 }
 
 int VQClientTaskMgr::PlayClientMedia() {
@@ -209,9 +240,9 @@ int VQClientTaskMgr::PlayClientMediaFileID(int index) {
 }
 
 int VQClientTaskMgr::PlayClientMediaFile(const char* path) {
-  char bounded[kMaxPathChars + 1];
-  xml::CopyBounded(bounded, path);
-  return state_->OnFileSession([&](VQSession& s) { return s.PlayFile(path ? bounded : nullptr); });
+  // A longer path is refused, not cut: what its first characters name is another file.
+  if (path && strnlen(path, kMaxPathChars + 1) > kMaxPathChars) return -1;
+  return state_->OnFileSession([path](VQSession& s) { return s.PlayFile(path); });
 }
 
 int VQClientTaskMgr::SuspendClientMedia() {
@@ -243,13 +274,27 @@ std::string VQClientTaskMgr::Call(int cseq, int seekId) {
   VQAutoLock hold(&state_->lock);
   const VQClientSeekAction* action = state_->seekActions.Find(seekId);
   if (action && action->state == "HelpOk") return {};
-  state_->seekActions.Set(seekId, "Help");
+  // A call that cannot be kept is not sent: its answer would find no action.
+  if (!SetSeekAction(seekId, "Help")) return {};
   return BuildSeekRequest(cseq, "Help", seekId);
 }
 
-void VQClientTaskMgr::DropSeekAction(int seekId) {
+void VQClientTaskMgr::DropSeekAction(int seekId) { RemoveSeekAction(seekId); }
+
+bool VQClientTaskMgr::SetSeekAction(int seekId, const std::string& state) {
+  VQAutoLock hold(&state_->lock);
+  return state_->seekActions.Set(seekId, state);
+}
+
+void VQClientTaskMgr::RemoveSeekAction(int seekId) {
   VQAutoLock hold(&state_->lock);
   state_->seekActions.Remove(seekId);
+}
+
+std::optional<VQClientSeekAction> VQClientTaskMgr::FindSeekAction(int seekId) const {
+  VQAutoLock hold(&state_->lock);
+  const VQClientSeekAction* action = state_->seekActions.Find(seekId);
+  return action ? std::optional<VQClientSeekAction>(*action) : std::nullopt;
 }
 
 void VQClientTaskMgr::SetTaskStateCallback(VQClientTaskStateCallback callback) { state_->taskState = callback; }
@@ -271,23 +316,24 @@ void VQClientTaskMgr::SetFileStreamAddress(const char* host, int port) {
 
 // --- session side ---
 
+// The host's units (and a subclass's coded ones) are never refused; only session frames are.
 int VQClientTaskMgr::SendMedia(const char* data, int len) {
   return state_->SendOnStream(state_->fileSocket, state_->fileSession, data, len, true);
 }
 
-int VQClientTaskMgr::SendLiveMedia(const char* data, int len) {
-  return state_->SendOnStream(state_->liveSocket, state_->liveSession, data, len, false);
-}
+int VQClientTaskMgr::SendLiveMedia(const char* data, int len) { return state_->SendLiveMedia(data, len); }
 
-void VQClientTaskMgr::NotifyMediaIndex(int index) {
-  if (VQClientMediaIndexCallback callback = state_->mediaIndex.load()) callback(index);
-}
+void VQClientTaskMgr::NotifyMediaIndex(int index) { state_->TellIndex(index); }
 
-void VQClientTaskMgr::ResetFecEncoder(uint16_t packetSize, uint32_t /*totalBytes*/) { state_->fec.Reset(packetSize); }
+void VQClientTaskMgr::ResetFecEncoder(uint16_t packetSize, uint32_t totalBytes) {
+  state_->ResetFecEncoder(packetSize, totalBytes);
+}
 
 int VQClientTaskMgr::SendFec(const char* data, int len) { return state_->fec.Send(data, len); }
 
 bool VQClientTaskMgr::WaitForSessionsToEnd(int timeoutMs) { return state_->tracker.WaitUntilIdle(timeoutMs); }
+
+void VQClientTaskMgr::RefuseSessionFrames() { state_->refuseSessionFrames = true; }
 
 void VQClientTaskMgr::OnLiveAudio(const char* data, int len) {
   constexpr int kBlocksPerCall = 4;
@@ -343,7 +389,7 @@ int VQClientTaskMgr::State::HandleClientTask(const VQReceived& push) {
     // "ClientTask" started.
     liveFlag = false;
     start = clientTarget.port >= 1;
-    if (start && clientTask.type == kLiveTaskType && clientTask.elm == 0) {
+    if (start && clientTask.type == kVQClientTaskLive && clientTask.elm == 0) {
       fileSocket = nullptr;
       // The socket of a live session that this one replaces goes with it.
       VQUdpSocket* live = Chosen(tcp, liveTcp, liveUdp);
@@ -356,7 +402,7 @@ int VQClientTaskMgr::State::HandleClientTask(const VQReceived& push) {
       StartSession(clientTarget.port, fileSession, fileAddress, clientTask, fileSocket);
     }
   }
-  TellState(start ? kEventStarted : kEventStopped);
+  TellState(start ? kVQClientTaskStarted : kVQClientTaskStopped);
   return 0;
 }
 
@@ -369,10 +415,13 @@ int VQClientTaskMgr::State::HandleCapture(const VQReceived& push) {
     ReadStreamTarget(element, clientTarget);
     liveSocket = Chosen(WantsTcp(element), liveTcp, liveUdp);
     RefreshServerHost();
+    // A capture start replaces, and a capture stop ends, what a live client task ran in
+    // the live slot; from now on a "ClientTask" push leaves that slot alone.
+    liveFlag = false;
     start = clientTarget.port >= 1;
     if (start) {
       // Always the microphone: a live task without loopback, no files.
-      captureTask.type = kLiveTaskType;
+      captureTask.type = kVQClientTaskLive;
       captureTask.elm = 0;
       captureTask.sample = static_cast<uint16_t>(clientTarget.sampleRate & 0xFFFF);
       captureTask.file_count = 0;
@@ -382,7 +431,7 @@ int VQClientTaskMgr::State::HandleCapture(const VQReceived& push) {
       StopSession(liveSession, liveSocket);
     }
   }
-  TellState(start ? kEventStarted : kEventStopped);
+  TellState(start ? kVQClientTaskStarted : kVQClientTaskStopped);
   return 0;
 }
 
@@ -400,7 +449,7 @@ int VQClientTaskMgr::State::HandleBroadcast(const VQReceived& push) {
     else
       StopPlaySession();
   }
-  TellState(start ? kEventPlayerStarted : kEventPlayerStopped);
+  TellState(start ? kVQClientTaskPlayerStarted : kVQClientTaskPlayerStopped);
   return 0;
 }
 
@@ -414,22 +463,22 @@ int VQClientTaskMgr::State::HandleSeek(const VQReceived& push) {
   xml::ReadInt(element, "Id", lastSeekId);
   const int id = lastSeekId;
   if (lastSeekState == "Helped") {
-    seekActions.Set(id, lastSeekState);
-    TellSeek(kEventHelped, id);
+    self->SetSeekAction(id, lastSeekState);
+    TellSeek(kVQClientSeekHelped, id);
   }
   if (lastSeekState == "HelpCancel") {
-    seekActions.Remove(id);
-    TellSeek(kEventHelpCancel, id);
+    self->RemoveSeekAction(id);
+    TellSeek(kVQClientSeekHelpCancel, id);
     lastSeekId = 0;
   }
   if (lastSeekState == "HelpDone") {
-    seekActions.Remove(id);
-    TellSeek(kEventHelpDone, id);
+    self->RemoveSeekAction(id);
+    TellSeek(kVQClientSeekHelpDone, id);
     lastSeekId = 0;
   }
   if (lastSeekState == "HelpOk") {
-    seekActions.Set(id, lastSeekState);
-    TellSeek(kEventHelpOk, id);
+    self->SetSeekAction(id, lastSeekState);
+    TellSeek(kVQClientSeekHelpOk, id);
   }
   return 0;
 }
@@ -444,9 +493,9 @@ void VQClientTaskMgr::State::StartSession(int port, VQSession*& slot, MediaTarge
   if (VQUdpSocket* target = socket.load()) target->Open(serverHost, port);
   // A session still in the slot ends before another takes its place.
   EndSession(slot);
-  auto session = std::make_unique<YVFileSession>(self, &tracker);
+  auto session = std::make_unique<YVFileSession>(this, &tracker, shared_from_this());
   if (session->Start(&task) != 0 || !session->StartThread()) {
-    TellState(kEventStartFailed);
+    TellState(kVQClientTaskStartFailed);
     // The session never ran a thread: it goes here, and its stream closes.
     clientTarget.port = 0;
     CloseSlot(socket);
@@ -481,7 +530,7 @@ int VQClientTaskMgr::State::SendOnStream(SocketSlot& socket, VQSession*& slot, c
       ended = true;
     }
   }
-  if (ended) TellState(kEventStopped);
+  if (ended) TellState(kVQClientTaskStopped);
   return -1;
 }
 

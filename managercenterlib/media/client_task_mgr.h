@@ -5,19 +5,26 @@
 // requests that the host starts with Call. The host hears of it through four callbacks.
 //
 // Threads: the push handlers run on the run thread; the controls, the seek requests and
-// SetClientTask on host threads; SendMedia and SendLiveMedia also on the session
-// threads, which take the manager lock only to end a TCP stream that a unit tore. The manager lock serialises the slots, the seek list and the controls; the
-// manager's destruction waits (bounded) for every session thread it started.
+// SetClientTask on host threads; the session threads send their frames and raise the
+// media index, and take the manager lock only to end a TCP stream that a unit tore. The
+// manager lock serialises the slots, the seek list and the controls. The manager's
+// destruction stops every session and waits, without a time limit, until each session
+// thread has left the library's code; a thread inside the host's media index callback
+// is not waited for: it keeps what it uses alive (shared with the manager) and leaves
+// once the host returns.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "managercenter.h"
 #include "managers/task_base_manage.h"
+#include "media/client_task_types.h"
 #include "media/live_session.h"
+#include "media/seek_actions.h"
 #include "media/session_owner.h"
 
 class VQClientTaskMgr : public VQTaskBaseManage, public VQSessionOwner, public VQLiveAudioSink {
@@ -35,7 +42,7 @@ class VQClientTaskMgr : public VQTaskBaseManage, public VQSessionOwner, public V
   void StopSessions();
   int PlayClientMedia();
   int PlayClientMediaFileID(int index);
-  int PlayClientMediaFile(const char* path);
+  int PlayClientMediaFile(const char* path);      // at most 255 characters, else -1
   int SuspendClientMedia();
   int PlayClientMediaNext();
   int PlayClientMediaPrev();
@@ -44,6 +51,11 @@ class VQClientTaskMgr : public VQTaskBaseManage, public VQSessionOwner, public V
   std::string SeekCancel(int cseq, int seekId);
   std::string Call(int cseq, int seekId);
   void DropSeekAction(int seekId);
+  // The open help requests, kept by id: at most 65,536 of them; SetSeekAction gives false
+  // for a new id beyond them (nothing is kept). FindSeekAction gives a copy.
+  bool SetSeekAction(int seekId, const std::string& state);
+  void RemoveSeekAction(int seekId);
+  std::optional<VQClientSeekAction> FindSeekAction(int seekId) const;
   void SetTaskStateCallback(VQClientTaskStateCallback callback);
   void SetMediaIndexCallback(VQClientMediaIndexCallback callback);
   void SetSeekCallback(VQClientSeekCallback callback);
@@ -70,8 +82,11 @@ class VQClientTaskMgr : public VQTaskBaseManage, public VQSessionOwner, public V
   int StreamTargetPort() const;
   // Points the file stream's address (where the FEC packets go) at (host, port).
   void SetFileStreamAddress(const char* host, int port);
+  // The frames of this manager's own sessions are not sent; the file stream carries only
+  // what the host hands to SendMedia.
+  void RefuseSessionFrames();
 
  private:
   struct State;  // client_task_mgr.cpp
-  std::unique_ptr<State> state_;
+  std::shared_ptr<State> state_;
 };

@@ -1,6 +1,12 @@
 #include "media/null_session_client_task_mgr.h"
 
 #include <cstring>
+#include <utility>
+
+VQNullSessionClientTaskMgr::VQNullSessionClientTaskMgr(std::function<std::string()> serverHost)
+    : VQClientTaskMgr(std::move(serverHost)) {
+  RefuseSessionFrames();
+}
 
 int VQNullSessionClientTaskMgr::SendMedia(const char* pcm, int bytes) {
   if (!pcm || bytes / 2 != kImaAdpcmBlockSamples || StreamTargetPort() == 0) return -1;

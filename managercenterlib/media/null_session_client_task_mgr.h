@@ -10,7 +10,7 @@
 
 class VQNullSessionClientTaskMgr : public VQClientTaskMgr {
  public:
-  using VQClientTaskMgr::VQClientTaskMgr;
+  explicit VQNullSessionClientTaskMgr(std::function<std::string()> serverHost);
 
   // Exactly 505 samples (1,010 bytes; an odd byte after them is ignored) while a stream's port is set: 0 once the block is
   // handed to the file stream; -1 for anything else.

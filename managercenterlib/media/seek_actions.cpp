@@ -1,7 +1,5 @@
 #include "media/seek_actions.h"
 
-#include <algorithm>
-
 #include <tinyxml.h>
 
 #include "net/command_request.h"
@@ -13,26 +11,22 @@ constexpr char kSeekName[] = "Seek";
 
 }  // namespace
 
-void VQSeekActions::Set(int id, const std::string& state) {
-  for (VQClientSeekAction& action : actions_) {
-    if (action.id == id) {
-      action.state = state;
-      return;
-    }
+bool VQSeekActions::Set(int id, const std::string& state) {
+  const auto found = actions_.find(id);
+  if (found != actions_.end()) {
+    found->second.state = state;
+    return true;
   }
-  actions_.push_back({state, id});
+  if (actions_.size() >= kMaxActions) return false;
+  actions_.emplace(id, VQClientSeekAction{state, id});
+  return true;
 }
 
-void VQSeekActions::Remove(int id) {
-  const auto found =
-      std::find_if(actions_.begin(), actions_.end(), [id](const VQClientSeekAction& a) { return a.id == id; });
-  if (found != actions_.end()) actions_.erase(found);
-}
+void VQSeekActions::Remove(int id) { actions_.erase(id); }
 
 const VQClientSeekAction* VQSeekActions::Find(int id) const {
-  for (const VQClientSeekAction& action : actions_)
-    if (action.id == id) return &action;
-  return nullptr;
+  const auto found = actions_.find(id);
+  return found != actions_.end() ? &found->second : nullptr;
 }
 
 std::string BuildSeekRequest(int cseq, const char* state, int id) {

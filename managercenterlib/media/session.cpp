@@ -9,14 +9,13 @@
 #include "audio/pacing_clock.h"
 #include "audio/qwl_file_source.h"
 #include "audio/wave_in_source.h"
+#include "managers/task_record.h"
 #include "net/utilities.h"
 #include "platform/clock.h"
 #include "platform/thread.h"
 
 namespace {
 
-constexpr int kTypeFiles = 26;    // MP3 files, or the PC's output as MP3 with elm
-constexpr int kTypeCapture = 27;  // the microphone, or the PC's output as ADPCM with elm
 constexpr int kLoopbackSampleRate = 44100;
 constexpr uint16_t kFecPacketBytes = 1120;
 constexpr size_t kMaxPathChars = 255;
@@ -25,6 +24,8 @@ constexpr size_t kMaxPathChars = 255;
 constexpr int64_t kNothingReadyRecheckUs = 100000;
 
 int Wrap(int index, int count) { return ((index % count) + count) % count; }
+
+std::atomic<VQSession::ThreadEndHook> g_threadEndHook{nullptr};
 
 }  // namespace
 
@@ -49,6 +50,11 @@ bool VQSessionTracker::WaitUntilIdle(int timeoutMs) {
                         [this] { return running_ == 0; });
 }
 
+void VQSessionTracker::WaitUntilIdle() {
+  std::unique_lock<std::mutex> hold(lock_);
+  idle_.wait(hold, [this] { return running_ == 0; });
+}
+
 int VQSessionTracker::Running() const {
   std::lock_guard<std::mutex> hold(lock_);
   return running_;
@@ -63,10 +69,16 @@ struct VQSession::Impl {
     uint32_t totalBytes;
   };
 
-  explicit Impl(VQSessionTracker* t) : tracker(t) {}
+  Impl(VQSessionTracker* t, std::shared_ptr<void> keep) : tracker(t), keep_alive(std::move(keep)) {
+    tasks::InitTask(task);
+  }
+  ~Impl() { tasks::FreeTaskMembers(&task); }
 
   VQSessionTracker* tracker;
+  std::shared_ptr<void> keep_alive;  // what the owner and the tracker live in
   bool elm = false;
+  bool started = false;  // `task` holds the copy of a started task
+  QWLTask task;
 
   // The session lock: the source, the names, the pacing clocks and the state below.
   std::mutex lock;
@@ -137,17 +149,27 @@ struct VQSession::Impl {
 
 // ---- Construction, start and end -----------------------------------------------------
 
-VQSession::VQSession(VQSessionOwner* owner, VQSessionTracker* tracker)
-    : owner_(owner), impl_(std::make_unique<Impl>(tracker)) {}
+VQSession::VQSession(VQSessionOwner* owner, VQSessionTracker* tracker, std::shared_ptr<void> keepAlive)
+    : owner_(owner), impl_(std::make_unique<Impl>(tracker, std::move(keepAlive))) {}
 
-VQSession::~VQSession() {
+VQSession::~VQSession() { CloseSource(); }
+
+void VQSession::CloseSource() {
+  std::unique_ptr<QWLFileSourceIf> closing;
+  {
+    std::lock_guard<std::mutex> hold(impl_->lock);
+    closing = std::move(impl_->source);
+  }
   // Outside the session lock: deleting a capture source waits for its device thread,
   // which may be on its way into OnFrameReady.
-  impl_->source.reset();
+  closing.reset();
 }
+
+const QWLTask* VQSession::GetTask() const { return impl_->started ? &impl_->task : nullptr; }
 
 int VQSession::Start(QWLTask* task) {
   if (!task) return -1;
+  impl_->started = false;
   try {
     type_ = task->type;
     impl_->elm = task->elm != 0;
@@ -166,6 +188,8 @@ int VQSession::Start(QWLTask* task) {
     impl_->source->SetSampleRate(task->sample);
     if (!OpenCurrent()) return -1;
     if (owner_) owner_->ResetFecEncoder(kFecPacketBytes, static_cast<uint32_t>(impl_->source->GetTotalBytes()));
+    tasks::CopyTask(&impl_->task, task);
+    impl_->started = true;
     return 0;
   } catch (...) {
     return -1;
@@ -175,16 +199,16 @@ int VQSession::Start(QWLTask* task) {
 bool VQSession::CreateSource(QWLTask* task) {
   live_ = false;
   impl_->source.reset();
-  if (type_ == kTypeCapture && impl_->elm) {
+  if (type_ == kVQClientTaskLive && impl_->elm) {
     task->sample = kLoopbackSampleRate;
     impl_->source = std::make_unique<VQLoopbackRecordingSource>(this);
-  } else if (type_ == kTypeCapture) {
+  } else if (type_ == kVQClientTaskLive) {
     live_ = true;
     impl_->source = std::make_unique<VQWaveInSource>(this);
-  } else if (type_ == kTypeFiles && impl_->elm) {
+  } else if (type_ == kVQClientTaskFiles && impl_->elm) {
     task->sample = kLoopbackSampleRate;
     impl_->source = std::make_unique<VQMp3LoopbackRecordingSource>(this);
-  } else if (type_ == kTypeFiles) {
+  } else if (type_ == kVQClientTaskFiles) {
     impl_->source = std::make_unique<QWLFileSource>();
   }
   return impl_->source != nullptr;
@@ -195,6 +219,7 @@ bool VQSession::StartThread() {
   if (impl_->tracker) impl_->tracker->Enter();
   if (platform::StartDetachedThread(&VQSession::ThreadBody, this)) return true;
   if (impl_->tracker) impl_->tracker->Leave();
+  CloseSource();
   return false;
 }
 
@@ -214,12 +239,21 @@ void VQSession::ThreadBody(void* raw) {
     platform::ClockMoveSubscription clockMoved([impl] { impl->Wake(false); });
     session->RunLoop();
   }
+  // Before the destructors run: a device thread calling into the session would race
+  // with them (they rewrite the object's dispatch table as they go).
+  session->CloseSource();
   VQSessionTracker* tracker = session->impl_->tracker;
+  std::shared_ptr<void> keepAlive = std::move(session->impl_->keep_alive);
   { std::lock_guard<std::mutex> lastWaker(session->impl_->wake_mutex); }
   delete session;
-  // The last thing this thread does with anything of the owner's.
+  // The last thing this thread does with anything of the owner's; what it used goes
+  // with `keepAlive` when this was the last reference.
   if (tracker) tracker->Leave();
+  keepAlive.reset();
+  if (ThreadEndHook hook = g_threadEndHook.load()) hook();
 }
+
+void VQSession::SetThreadEndHookForTest(ThreadEndHook hook) { g_threadEndHook = hook; }
 
 // ---- The thread ----------------------------------------------------------------------
 
@@ -261,7 +295,7 @@ void VQSession::RunLoop() {
     OnEndOfItem();
     const bool movedOn = s.opens != opensBefore;
     hold.unlock();
-    FlushOwnerCalls();
+    FlushOwnerCalls(true);
     // No next file: what follows is the host's to say, however long it takes.
     if (!movedOn) s.WaitForHost(actsSeen);
   }
@@ -278,7 +312,7 @@ bool VQSession::OpenSource(const char* path) {
 
 bool VQSession::OpenCurrent() {
   Impl& s = *impl_;
-  if (type_ != kTypeFiles) return OpenSource(nullptr);
+  if (type_ != kVQClientTaskFiles) return OpenSource(nullptr);
   const int index = current_index_.load();
   if (index < 0 || static_cast<size_t>(index) >= s.names.size()) return false;
   return OpenSource(s.names[static_cast<size_t>(index)].c_str());
@@ -298,7 +332,7 @@ bool VQSession::OpenFirstFrom(int first, int direction) {
 }
 
 bool VQSession::OnEndOfItem() {
-  if (type_ == kTypeCapture) return true;
+  if (type_ == kVQClientTaskLive) return true;
   if (!OpenFirstFrom(current_index_.load() + 1, +1)) return false;
   TellOwnerFecReset();
   TellOwnerIndex(current_index_.load());
@@ -306,14 +340,14 @@ bool VQSession::OnEndOfItem() {
 }
 
 bool VQSession::PlayPreviousItem() {
-  if (type_ == kTypeCapture) return true;
+  if (type_ == kVQClientTaskLive) return true;
   if (!OpenFirstFrom(current_index_.load() - 1, -1)) return false;
   TellOwnerIndex(current_index_.load());
   return true;
 }
 
 bool YVFileSession::OnEndOfItem() {
-  if (TaskType() != kTypeCapture && owner_) TellOwnerIndex(0);
+  if (TaskType() != kVQClientTaskLive && owner_) TellOwnerIndex(0);
   return true;
 }
 
@@ -326,18 +360,25 @@ void VQSession::TellOwnerFecReset() {
   impl_->owner_calls.push_back({true, 0, total});
 }
 
-void VQSession::FlushOwnerCalls() {
+void VQSession::FlushOwnerCalls(bool ownThread) {
   std::vector<Impl::OwnerCall> calls;
   {
     std::lock_guard<std::mutex> hold(impl_->lock);
     calls.swap(impl_->owner_calls);
   }
   if (!owner_) return;
+  VQSessionTracker* tracker = ownThread ? impl_->tracker : nullptr;
   for (const Impl::OwnerCall& call : calls) {
-    if (call.fecReset)
+    if (call.fecReset) {
       owner_->ResetFecEncoder(kFecPacketBytes, call.totalBytes);
-    else
-      owner_->NotifyMediaIndex(call.index);
+      continue;
+    }
+    // The host's callback behind it may take any time: meanwhile the thread is not
+    // counted, so an owner that goes does not wait for it (the keep-alive reference
+    // holds what the call and the rest of the thread use).
+    if (tracker) tracker->Leave();
+    owner_->NotifyMediaIndex(call.index);
+    if (tracker) tracker->Enter();
   }
 }
 
@@ -384,7 +425,7 @@ void VQSession::AfterHostOpen(uint64_t opensBefore) {
 }
 
 int VQSession::Resume() {
-  if (type_ == kTypeCapture) return -1;
+  if (type_ == kVQClientTaskLive) return -1;
   {
     std::lock_guard<std::mutex> hold(impl_->lock);
     if (!impl_->source) return -1;
@@ -396,7 +437,7 @@ int VQSession::Resume() {
 }
 
 int VQSession::Pause() {
-  if (type_ == kTypeCapture) return -1;
+  if (type_ == kVQClientTaskLive) return -1;
   {
     std::lock_guard<std::mutex> hold(impl_->lock);
     if (!impl_->source) return -1;
@@ -411,7 +452,7 @@ int VQSession::PlayNext() { return HostStep(+1); }
 int VQSession::PlayPrevious() { return HostStep(-1); }
 
 int VQSession::HostStep(int direction) {
-  if (type_ == kTypeCapture) return -1;
+  if (type_ == kVQClientTaskLive) return -1;
   {
     std::lock_guard<std::mutex> hold(impl_->lock);
     if (!impl_->source) return -1;
@@ -424,13 +465,13 @@ int VQSession::HostStep(int direction) {
       PlayPreviousItem();
     AfterHostOpen(opensBefore);
   }
-  FlushOwnerCalls();
+  FlushOwnerCalls(false);
   WakeForHost();
   return 0;
 }
 
 int VQSession::PlayIndex(int index) {
-  if (type_ == kTypeCapture) return 0;
+  if (type_ == kVQClientTaskLive) return 0;
   int result = -1;
   {
     std::lock_guard<std::mutex> hold(impl_->lock);
@@ -446,7 +487,7 @@ int VQSession::PlayIndex(int index) {
 }
 
 int VQSession::PlayFile(const char* path) {
-  if (type_ == kTypeCapture) return 0;
+  if (type_ == kVQClientTaskLive) return 0;
   if (!path) return -1;
   int result = -1;
   {

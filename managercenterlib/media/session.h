@@ -4,10 +4,11 @@
 // which they play. The host can pause, resume and step through the task's files.
 //
 // Lifetime: a session that started its thread belongs to that thread; Stop asks it to
-// end, and the thread deletes the session when it leaves its loop. A session whose
-// Start failed has no thread and is deleted by its creator. Every session thread is
-// counted by the tracker that the owner passes in, so that the owner can wait for the
-// last one before it goes.
+// end, and the thread closes the source (its device thread ends first) and deletes the
+// session when it leaves its loop. A session whose Start failed has no thread and is
+// deleted by its creator. Every session thread is counted by the tracker that the owner
+// passes in, and holds the owner's keep-alive reference until it has left the tracker,
+// so that what the thread calls outlives it whenever the owner goes.
 #pragma once
 
 #include <atomic>
@@ -21,15 +22,19 @@
 #include "audio/file_source_if.h"
 #include "audio/media_frame_sink.h"
 #include "managercenter.h"
+#include "media/client_task_types.h"
 #include "media/session_owner.h"
 
-// Counts running session threads; the owner waits on it before it is destroyed.
+// Counts the session threads inside the library's code; the owner waits on it before it
+// is destroyed. A thread is not counted while it runs the host's media index callback.
 class VQSessionTracker {
  public:
   void Enter();
   void Leave();
   // True when no session thread runs any more, false when `timeoutMs` passed first.
   bool WaitUntilIdle(int timeoutMs);
+  // Until no session thread runs any more.
+  void WaitUntilIdle();
   int Running() const;
 
  private:
@@ -40,7 +45,9 @@ class VQSessionTracker {
 
 class VQSession : public VQMediaFrameSink {
  public:
-  VQSession(VQSessionOwner* owner, VQSessionTracker* tracker);
+  // `keepAlive` holds what `owner` and `tracker` live in (may be null when they outlive
+  // the session anyway); the session's thread lets it go last.
+  VQSession(VQSessionOwner* owner, VQSessionTracker* tracker, std::shared_ptr<void> keepAlive = nullptr);
   virtual ~VQSession();
   VQSession(const VQSession&) = delete;
   VQSession& operator=(const VQSession&) = delete;
@@ -49,7 +56,8 @@ class VQSession : public VQMediaFrameSink {
   // the record may change or go once Start returns), writes the clamped file_index and
   // a forced sample rate back into it, creates and opens the source. 0, or -1.
   int Start(QWLTask* task);
-  // Starts the thread; false when it cannot start (the session is still the caller's).
+  // Starts the thread; false when it cannot start (the session is still the caller's,
+  // its source closed).
   bool StartThread();
   // Asks the thread to end; it ends at once, without waiting out a frame's time.
   void Stop();
@@ -78,7 +86,15 @@ class VQSession : public VQMediaFrameSink {
   bool IsPaused() const { return paused_.load(); }
   int CurrentIndex() const { return current_index_.load(); }
   int TaskType() const { return type_; }
+  // The session's own copy of the task that Start was given, with Start's write-backs
+  // (file_index, a forced sample rate); null before a Start.
+  const QWLTask* GetTask() const;
   void SetSourceRate(int rate);
+
+  // Tests only: called as the last step of every session thread, once it has let go of
+  // everything of its owner's.
+  using ThreadEndHook = void (*)();
+  static void SetThreadEndHookForTest(ThreadEndHook hook);
 
  protected:
   virtual bool OnEndOfItem();
@@ -95,10 +111,14 @@ class VQSession : public VQMediaFrameSink {
   static void ThreadBody(void* session);
   void RunLoop();
   bool CreateSource(QWLTask* task);
+  // Deletes the source outside the session lock; once it returns no device thread of the
+  // source runs, so nothing calls this session from one any more.
+  void CloseSource();
   bool OpenSource(const char* path);
   bool OpenFirstFrom(int first, int direction);
   void TellOwnerFecReset();
-  void FlushOwnerCalls();
+  // The owner calls that the last steps queued; `ownThread` on the session's thread.
+  void FlushOwnerCalls(bool ownThread);
   void AfterHostOpen(uint64_t opensBefore);
   void WakeForHost();
   int HostStep(int direction);

@@ -23,10 +23,23 @@ ReadOnlyFile& ReadOnlyFile::operator=(ReadOnlyFile&& other) noexcept {
 bool ReadOnlyFile::Open(const char* path) {
   Close();
   if (!path) return false;
+  // Without O_NONBLOCK the open of a FIFO waits for a writer, and that of some devices
+  // for the device.
+  int fd = -1;
   do {
-    fd_ = ::open(path, O_RDONLY | O_CLOEXEC);
-  } while (fd_ == -1 && errno == EINTR);
-  return fd_ != -1;
+    fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  } while (fd == -1 && errno == EINTR);
+  if (fd == -1) return false;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  // A regular file reads as ever; the flag only mattered for the open.
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags != -1) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  fd_ = fd;
+  return true;
 }
 
 void ReadOnlyFile::Close() {

@@ -15,7 +15,9 @@ class ReadOnlyFile {
   ReadOnlyFile(const ReadOnlyFile&) = delete;
   ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
 
-  // Opens `path` for reading; false (and nothing open) when it cannot be opened.
+  // Opens `path` for reading; false (and nothing open) when it cannot be opened or is
+  // not a regular file. The open itself never waits: a FIFO, a device or a socket is
+  // refused instead of blocking the caller.
   bool Open(const char* path);
   void Close();
   bool IsOpen() const { return fd_ != -1; }

@@ -24,6 +24,7 @@
 #include "peer/qwl_wire.h"
 #include "peer/test_peer.h"
 #include "support/fake_player.h"
+#include "support/fifo_file.h"
 #include "support/ima_adpcm_wav.h"
 #include "support/media_sinks.h"
 #include "support/process_probe.h"
@@ -331,6 +332,26 @@ TEST_F(CentreClientMediaThreads, TheStateCallbackSeesStartStopPlayerStartPlayerS
   Push(StreamPush("BROADCAST", 9000, " Samplerate=\"32000\""));
   Push(StreamPush("BROADCAST", 0));
   EXPECT_EQ(States(4), (std::vector<std::string>{"0", "1", "2", "3"}));
+}
+
+TEST_F(CentreClientMediaThreads, AFifoAsAMediaFileStallsNeitherTheHostNorTheRunThreadNorTheStop) {
+  FifoFile fifo(dir_.File("fifo.mp3"));
+  ASSERT_TRUE(fifo.made());
+  LongStream stream(dir_);
+  StartLongStream(stream);
+  // The host's road: a file stream asked to play the FIFO.
+  int played = 0;
+  EXPECT_TRUE(fifo.ReturnsWithin([&] { played = PlayClientMediaFile(h_, fifo.path().c_str()); }));
+  EXPECT_EQ(played, -1);
+  // The server's road: a task whose file is the FIFO, started on the run thread.
+  FileTask task(fifo.path());
+  ASSERT_EQ(updateData(h_, VQ_DATA_CLIENT_TASK, &task.task), 0);
+  Push(StreamPush("ClientTask", stream.sink.Port()));
+  EXPECT_EQ(States(3), (std::vector<std::string>{"0", "4", "0"}));
+  EXPECT_NE(getDataList(h_, VQ_DATA_MEDIA_DIR), 4) << "the run thread answers (4: no reply in time)";
+  ASSERT_EQ(stopRunSystem(h_), 0);
+  EXPECT_TRUE(centretest::WaitUntilGone(h_));
+  h_ = nullptr;
 }
 
 TEST_F(CentreClientMediaThreads, TheCentreGoesWhileAStreamRunsAndNoSessionThreadOutlivesIt) {

@@ -5,14 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <future>
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "audio/ima_adpcm.h"
@@ -22,11 +26,13 @@
 #include "managers/task_record.h"
 #include "media/client_fec.h"
 #include "media/media_socket.h"
+#include "media/session.h"
 #include "net/command_request.h"
 #include "platform/fake_audio_devices.h"
 #include "media/mp3_task_fixture.h"
 #include "support/media_sinks.h"
 #include "support/fake_player.h"
+#include "support/fifo_file.h"
 #include "support/process_probe.h"
 
 namespace {
@@ -167,6 +173,53 @@ TEST_F(ClientTaskMgrTest, SeekCancelNeedsAnAction) {
   EXPECT_EQ(mgr_.SeekCancel(4, 9), "");
 }
 
+TEST_F(ClientTaskMgrTest, SeekActionsAreKeptByIdOneEach) {
+  struct Step {
+    const char* what;  // "set", "remove"
+    int id;
+    const char* state;
+    const char* foundState;  // what FindSeekAction(id) gives afterwards; null: nothing
+  };
+  const Step steps[] = {
+      {"set", 7, "Help", "Help"},         {"set", 7, "HelpOk", "HelpOk"},  // one action, its state changed
+      {"set", -3, "Helped", "Helped"},    {"remove", 8, nullptr, nullptr},  // another id is untouched
+      {"remove", 7, nullptr, nullptr},    {"remove", 7, nullptr, nullptr},
+      {"set", 0, "Helped", "Helped"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(std::string(step.what) + " " + std::to_string(step.id));
+    if (std::string(step.what) == "set")
+      EXPECT_TRUE(mgr_.SetSeekAction(step.id, step.state));
+    else
+      mgr_.RemoveSeekAction(step.id);
+    const std::optional<VQClientSeekAction> found = mgr_.FindSeekAction(step.id);
+    ASSERT_EQ(found.has_value(), step.foundState != nullptr);
+    if (!found) continue;
+    EXPECT_EQ(found->state, step.foundState);
+    EXPECT_EQ(found->id, step.id);
+  }
+  EXPECT_EQ(mgr_.FindSeekAction(-3)->state, "Helped");
+}
+
+TEST_F(ClientTaskMgrTest, AtMost65536HelpRequestsAreKept) {
+  constexpr int kCap = 65536;
+  for (int id = 1; id <= kCap; ++id) ASSERT_TRUE(mgr_.SetSeekAction(id, "Helped")) << id;
+  const int extra = kCap + 1;
+  EXPECT_FALSE(mgr_.SetSeekAction(extra, "Helped"));
+  EXPECT_FALSE(mgr_.FindSeekAction(extra));
+  // A push for another id still reaches the host but is not kept; a call for one is not sent.
+  Push("Seek", "<Seek Data=\"Helped\" Id=\"" + std::to_string(extra) + "\" />");
+  EXPECT_EQ(ClientLog::Seeks(), (std::vector<std::pair<int, int>>{{5, extra}}));
+  EXPECT_EQ(mgr_.SeekOk(1, extra), "");
+  EXPECT_EQ(mgr_.Call(1, extra), "");
+  // The kept ones go on as before, and a place that comes free takes the next.
+  EXPECT_TRUE(mgr_.SetSeekAction(kCap, "HelpOk"));
+  EXPECT_NE(mgr_.SeekOk(1, 1), "");
+  mgr_.RemoveSeekAction(1);
+  EXPECT_NE(mgr_.Call(1, extra), "");
+  EXPECT_EQ(mgr_.FindSeekAction(extra)->state, "Help");
+}
+
 TEST_F(ClientTaskMgrTest, PushesWithoutTheirElementOrOfOtherNamesDoNothing) {
   Push("ClientTask", R"(<Seek Data="Helped" Id="3" />)");
   Push("Seek", R"(<ClientTask Server="0" />)");
@@ -177,6 +230,36 @@ TEST_F(ClientTaskMgrTest, PushesWithoutTheirElementOrOfOtherNamesDoNothing) {
 }
 
 // --- stops, failures and controls without a stream ---
+
+// Each push reaches the host as its named event, with the number that the host reads.
+TEST_F(ClientTaskMgrTest, PushesReachTheHostAsTheirEvents) {
+  struct Case {
+    const char* data;
+    const char* element;
+    VQClientTaskEvent event;
+    int number;
+    bool seek;  // the seek callback, with id 4
+  };
+  const Case cases[] = {
+      {"ClientTask", R"(<ClientTask Server="0" />)", kVQClientTaskStopped, 1, false},
+      {"CAPTURE", R"(<CAPTURE Server="0" />)", kVQClientTaskStopped, 1, false},
+      {"BROADCAST", R"(<BROADCAST Server="0" />)", kVQClientTaskPlayerStopped, 3, false},
+      {"Seek", R"(<Seek Data="Helped" Id="4" />)", kVQClientSeekHelped, 5, true},
+      {"Seek", R"(<Seek Data="HelpOk" Id="4" />)", kVQClientSeekHelpOk, 8, true},
+      {"Seek", R"(<Seek Data="HelpDone" Id="4" />)", kVQClientSeekHelpDone, 7, true},
+      {"Seek", R"(<Seek Data="HelpCancel" Id="4" />)", kVQClientSeekHelpCancel, 6, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.element);
+    ClientLog::Reset();
+    Push(c.data, c.element);
+    EXPECT_EQ(static_cast<int>(c.event), c.number);
+    if (c.seek)
+      EXPECT_EQ(ClientLog::Seeks(), (std::vector<std::pair<int, int>>{{c.event, 4}}));
+    else
+      EXPECT_EQ(ClientLog::States(), std::vector<int>{c.event});
+  }
+}
 
 TEST_F(ClientTaskMgrTest, StopPushesReportTheirEventsWithNothingRunning) {
   Push("ClientTask", R"(<ClientTask Server="0" />)");
@@ -191,7 +274,7 @@ TEST_F(ClientTaskMgrTest, ATaskOfAnotherTypeFailsToStartAndStillReportsTheStart)
   task.type = 25;
   mgr_.SetClientTask(&task);
   Push("ClientTask", R"(<ClientTask Server="9" />)");
-  EXPECT_EQ(ClientLog::States(), (std::vector<int>{4, 0}));
+  EXPECT_EQ(ClientLog::States(), (std::vector<int>{kVQClientTaskStartFailed, kVQClientTaskStarted}));
   EXPECT_EQ(mgr_.SuspendClientMedia(), -1);  // the failed session is gone
 }
 
@@ -487,6 +570,40 @@ TEST_F(ClientTaskMgrMicThreadsTest, NoPushLeavesALiveSessionRunning) {
   }
 }
 
+// A "ClientTask" push ends the live slot's session only while a client task started it.
+TEST_F(ClientTaskMgrMicThreadsTest, ATaskStopEndsOnlyTheLiveSessionThatATaskStarted) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> pushes;  // as above
+    bool streamsOn;                   // the live stream still sends after the last push
+  };
+  const Case cases[] = {
+      {"a live task, then a capture, then a task stop: the capture goes on", {"task", "capture", "stop task"}, true},
+      {"a live task, then a task stop: the live session ends", {"task", "stop task"}, false},
+  };
+  platform::FakeCaptureScript script;
+  script.pcm = MicPcm(400);  // a stream of about 12 s
+  devices_.UseMicrophone(script);
+  mgr_.SetClientTask(&liveTask_);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UdpSink sink;
+    ASSERT_NE(sink.Port(), 0);
+    for (const std::string& push : c.pushes) {
+      if (push == "task") PushClientTask(sink.Port());
+      if (push == "capture") PushCapture(sink.Port());
+      if (push == "stop task") PushClientTask(0);
+    }
+    if (c.streamsOn) {
+      // Far more blocks than a stopped stream could still have on the way.
+      const size_t sent = sink.Datagrams().size();
+      EXPECT_TRUE(sink.WaitForDatagrams(sent + 10));
+      PushCapture(0);
+    }
+    EXPECT_TRUE(mgr_.WaitForSessionsToEnd(5000));
+  }
+}
+
 TEST_F(ClientTaskMgrMicThreadsTest, DestroyingTheManagerWhileItStreamsEndsEverySession) {
   UdpSink fileSink, liveSink;
   ASSERT_NE(fileSink.Port(), 0);
@@ -505,6 +622,142 @@ TEST_F(ClientTaskMgrMicThreadsTest, DestroyingTheManagerWhileItStreamsEndsEveryS
   // Every session had ended when the manager went: the microphone is closed.
   EXPECT_EQ(devices_.log->running.load(), 0);
   EXPECT_EQ(devices_.log->closed.load(), devices_.log->opened.load());
+}
+
+// A media index callback that holds the session thread until the test lets it go.
+struct HeldIndex {
+  static void VQ_CALLBACK Callback(int) {
+    std::unique_lock<std::mutex> hold(mutex);
+    entered = true;
+    changed.notify_all();
+    changed.wait(hold, [] { return released; });
+  }
+  static bool WaitEntered() {
+    std::unique_lock<std::mutex> hold(mutex);
+    return changed.wait_for(hold, std::chrono::seconds(10), [] { return entered; });
+  }
+  static void Release() {
+    std::lock_guard<std::mutex> hold(mutex);
+    released = true;
+    changed.notify_all();
+  }
+  static inline std::mutex mutex;
+  static inline std::condition_variable changed;
+  static inline bool entered = false;
+  static inline bool released = false;
+};
+
+// Counts the session threads that have ended, each once it has let go of everything.
+struct SessionThreadEnds {
+  static void Hook() {
+    std::lock_guard<std::mutex> hold(mutex);
+    ++count;
+    changed.notify_all();
+  }
+  static bool WaitFor(int n) {
+    std::unique_lock<std::mutex> hold(mutex);
+    return changed.wait_for(hold, std::chrono::seconds(10), [n] { return count >= n; });
+  }
+  static int Count() {
+    std::lock_guard<std::mutex> hold(mutex);
+    return count;
+  }
+  static inline std::mutex mutex;
+  static inline std::condition_variable changed;
+  static inline int count = 0;
+};
+
+TEST_F(ClientTaskMgrThreadsTest, AMediaIndexCallbackThatOutlastsTheManagerKeepsWhatItsThreadUses) {
+  UdpSink sink;
+  ASSERT_NE(sink.Port(), 0);
+  VQSession::SetThreadEndHookForTest(&SessionThreadEnds::Hook);
+  const int endedBefore = SessionThreadEnds::Count();
+  auto mgr = std::make_unique<VQClientTaskMgr>([] { return std::string("127.0.0.1"); });
+  mgr->SetMediaIndexCallback(&HeldIndex::Callback);
+  mgr->SetClientTask(&mp3_.Task());
+  const std::string task = XmlBody("<ClientTask Server=\"" + std::to_string(sink.Port()) + "\" />");
+  const std::string data = "ClientTask";
+  mgr->OnPush(VQParsedBody(task, data));
+  ASSERT_TRUE(HeldIndex::WaitEntered());  // the end of the file: the host's callback holds the thread
+  // The manager goes while the callback runs on; no time limit decides it.
+  auto destroyed = std::async(std::launch::async, [&] { mgr.reset(); });
+  EXPECT_EQ(destroyed.wait_for(std::chrono::seconds(10)), std::future_status::ready)
+      << "the destruction waits for the host's callback";
+  HeldIndex::Release();
+  destroyed.wait();
+  // The thread returns from the host and leaves; under the sanitizers it touches nothing freed.
+  EXPECT_TRUE(SessionThreadEnds::WaitFor(endedBefore + 1));
+  VQSession::SetThreadEndHookForTest(nullptr);
+}
+
+TEST_F(ClientTaskMgrThreadsTest, AFifoIsRefusedAtOnceOnTheHostsRoadAndOnTheServers) {
+  audio_test::TempDir dir;
+  FifoFile fifo(dir.File("fifo.mp3"));
+  ASSERT_TRUE(fifo.made());
+  UdpSink sink;
+  ASSERT_NE(sink.Port(), 0);
+  mgr_.SetClientTask(&mp3_.Task());
+  PushClientTask(sink.Port());
+  int played = 0;
+  EXPECT_TRUE(fifo.ReturnsWithin([&] { played = mgr_.PlayClientMediaFile(fifo.path().c_str()); }))
+      << "the open waited with the manager's lock held";
+  EXPECT_EQ(played, -1);
+
+  QWLTask task = mp3_.Task();
+  QWLFile row = mp3_.Row();
+  std::snprintf(row.path, sizeof row.path, "%s", fifo.path().c_str());
+  task.files = &row;
+  mgr_.SetClientTask(&task);
+  ClientLog::Reset();
+  EXPECT_TRUE(fifo.ReturnsWithin([&] { PushClientTask(sink.Port()); })) << "the push waited on the open";
+  EXPECT_EQ(ClientLog::States(), (std::vector<int>{4, 0}));
+}
+
+TEST_F(ClientTaskMgrThreadsTest, APathLongerThanItsFieldIsRefusedNotCut) {
+  audio_test::TempDir dir;
+  std::string path = dir.File("");
+  path += std::string(255 - path.size() - 4, 'n') + ".mp3";
+  ASSERT_EQ(path.size(), 255u);
+  audio_test::WriteFile(path, mp3_.FileBytes());
+  UdpSink sink;
+  ASSERT_NE(sink.Port(), 0);
+  mgr_.SetClientTask(&mp3_.Task());
+  PushClientTask(sink.Port());
+  EXPECT_EQ(mgr_.PlayClientMediaFile((path + "x").c_str()), -1) << "its first 255 characters name a file";
+  EXPECT_EQ(mgr_.PlayClientMediaFile(path.c_str()), 0);
+}
+
+// A media index callback that asks, from another thread, for the manager's lock (as a
+// waited request that it sends would): whether it got the lock while the callback ran.
+struct LockProbe {
+  static void VQ_CALLBACK Index(int) {
+    if (std::this_thread::get_id() != host) return;  // the session thread's own index
+    others.push_back(std::async(std::launch::async, [] { return mgr->SeekOk(1, 99); }));
+    if (others.back().wait_for(std::chrono::seconds(10)) == std::future_status::ready)
+      ++free;
+    else
+      ++held;
+  }
+  static inline VQClientTaskMgr* mgr = nullptr;
+  static inline std::thread::id host;
+  static inline std::vector<std::future<std::string>> others;
+  static inline std::atomic<int> free{0};
+  static inline std::atomic<int> held{0};
+};
+
+TEST_F(ClientTaskMgrThreadsTest, AMediaIndexThatAControlRaisesReachesTheHostWithoutTheManagersLock) {
+  UdpSink sink;
+  ASSERT_NE(sink.Port(), 0);
+  LockProbe::mgr = &mgr_;
+  LockProbe::host = std::this_thread::get_id();
+  mgr_.SetMediaIndexCallback(&LockProbe::Index);
+  mgr_.SetClientTask(&mp3_.Task());
+  PushClientTask(sink.Port());
+  EXPECT_EQ(mgr_.PlayClientMediaPrev(), 0);  // opens the one file again and reports index 0
+  EXPECT_EQ(mgr_.PlayClientMediaNext(), 0);  // the same forwards
+  for (std::future<std::string>& other : LockProbe::others) other.wait();
+  EXPECT_EQ(LockProbe::free.load(), 2);
+  EXPECT_EQ(LockProbe::held.load(), 0);
 }
 
 TEST_F(ClientTaskMgrThreadsTest, TheFileControlsReachTheRunningFileSession) {

@@ -38,6 +38,8 @@ class Mp3Task {
   const QWLTask& Task() const { return task_; }
   QWLFile& Row() { return row_; }
   const std::vector<audio_test::Bytes>& Frames() const { return frames_; }
+  // The whole file, tags and the cut frame included.
+  const audio_test::Bytes& FileBytes() const { return file_; }
   // The file's bytes from its first frame to the end of its last whole frame.
   std::string FrameBytes() const {
     return std::string(file_.begin() + first_, file_.begin() + first_ + frames_.size() * kMp3FrameBytes);

@@ -231,6 +231,24 @@ TEST_F(SessionFiles, StartClampsTheFileIndexToTheLastFileAndWritesItBack) {
   EXPECT_EQ(owner_.FecResets()[0], (std::pair<uint16_t, uint32_t>{1120, 5 * kMp3FrameBytes}));
 }
 
+TEST_F(SessionFiles, GetTaskGivesTheSessionsOwnCopyOfTheTaskItStarted) {
+  YVFileSession session(&owner_, nullptr);
+  EXPECT_EQ(session.GetTask(), nullptr);
+  QWLTask task = FileTask(&rows_, {GoodFile(0), GoodFile(1)}, 9);
+  task.id = 41;
+  ASSERT_EQ(session.Start(&task), 0);
+  const std::string second = rows_[1].path;
+  std::memset(rows_.data(), 0, rows_.size() * sizeof(QWLFile));  // the caller's record goes
+  task.id = 0;
+  const QWLTask* own = session.GetTask();
+  ASSERT_NE(own, nullptr);
+  EXPECT_EQ(own->id, 41);
+  EXPECT_EQ(own->type, kVQClientTaskFiles);
+  EXPECT_EQ(own->file_index, 1) << "with the index that Start wrote back";
+  ASSERT_EQ(own->file_count, 2u);
+  EXPECT_EQ(std::string(own->files[1].path), second);
+}
+
 TEST_F(SessionFiles, StartFailsForTasksItCannotPlay) {
   struct Case {
     const char* what;
@@ -242,10 +260,10 @@ TEST_F(SessionFiles, StartFailsForTasksItCannotPlay) {
   };
   const Case cases[] = {
       {"a type that has no source", 25, 0, true, false, true},
-      {"an MP3 task without files", 26, 0, false, false, true},
-      {"file rows counted but not given", 26, 0, true, true, true},
-      {"a file that does not open", 26, 0, true, false, false},
-      {"an MP3 loopback task without files", 26, 1, false, false, true},
+      {"an MP3 task without files", kVQClientTaskFiles, 0, false, false, true},
+      {"file rows counted but not given", kVQClientTaskFiles, 0, true, true, true},
+      {"a file that does not open", kVQClientTaskFiles, 0, true, false, false},
+      {"an MP3 loopback task without files", kVQClientTaskFiles, 1, false, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -256,6 +274,7 @@ TEST_F(SessionFiles, StartFailsForTasksItCannotPlay) {
     if (c.nullFiles) task.files = nullptr;
     YVFileSession session(&owner_, nullptr);
     EXPECT_EQ(session.Start(&task), -1);
+    EXPECT_EQ(session.GetTask(), nullptr);
   }
   YVFileSession session(&owner_, nullptr);
   EXPECT_EQ(session.Start(nullptr), -1);
@@ -548,6 +567,27 @@ TEST_F(SessionCaptureThreads, TheMicrophoneSendsTheBlockCoderOverItsPcmOnTheLive
     audio_test::Append(sent, f.bytes);
   }
   EXPECT_EQ(sent, capture_test::ExpectedAdpcm(pcm));
+}
+
+TEST_F(SessionCaptureThreads, AStoppedMicrophoneSessionEndsItsDeviceBeforeItIsTakenApart) {
+  // A device that delivers far faster than real time calls into the session all the
+  // time, also while the session's thread ends it.
+  platform::FakeCaptureScript script;
+  script.pcm = audio_test::Sine(2000 * 505, 1000, 8000, 16000);
+  script.pace = 1e6;
+  devices_.UseMicrophone(script);
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    QWLTask task = CaptureTask(0);
+    auto session = std::make_unique<YVFileSession>(&owner_, &tracker_);
+    ASSERT_EQ(session->Start(&task), 0);
+    ASSERT_TRUE(session->StartThread());
+    VQSession* running = session.release();
+    ASSERT_TRUE(owner_.WaitForFrames(static_cast<size_t>(round) + 1));
+    running->Stop();
+    ASSERT_TRUE(tracker_.WaitUntilIdle(10000));
+    EXPECT_EQ(devices_.log->running.load(), 0);
+  }
 }
 
 TEST_F(SessionCaptureThreads, ACaptureSessionIgnoresTheFileControls) {
