@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 #include "center/manager_table.h"
@@ -354,7 +355,9 @@ class VQManageCenter : public VQNetManage {
   enum class WaitMode { kPosted, kWaits, kSent };
   // The one road of every request: the manager (null: -1), a fresh CSeq, build(manager,
   // cseq) gives the text (empty: -1, nothing sent), the send of `mode` under `code`; after
-  // a result of 0, then(manager). Request takes the manager of table position `index`.
+  // a result of 0, then(manager), or then(manager, carried) with what this request's own
+  // reply carried back (a waited request's; empty for the others). Request takes the
+  // manager of table position `index`.
   template <class Manager, class Build, class Then>
   int RequestOn(Manager* manager, int code, WaitMode mode, Build&& build, Then&& then);
   template <class Manager, class Build, class Then>
@@ -365,8 +368,8 @@ class VQManageCenter : public VQNetManage {
   int Request(int index, int code, WaitMode mode, Build&& build) {
     return Request<Manager>(index, code, mode, std::forward<Build>(build), [](Manager&) {});
   }
-  // The text, sent by `mode`.
-  int SendBy(WaitMode mode, const std::string& text, int code);
+  // The text, sent by `mode`; a waited request's reply fills `carried`.
+  int SendBy(WaitMode mode, const std::string& text, int code, VQReplyCarried* carried);
 
   // Made with the task record's defaults; nothing reads or writes it afterwards.
   xml::OwnedRecord<QWLTask> taskParameter_{tasks::kTaskRecord};
@@ -394,7 +397,13 @@ int VQManageCenter::RequestOn(Manager* manager, int code, WaitMode mode, Build&&
   if (!manager) return kSendNoRequest;
   const std::string text = build(*manager, NextCSeq());
   if (text.empty()) return kSendNoRequest;
-  const int result = SendBy(mode, text, code);
-  if (result == kSendOk) then(*manager);
+  VQReplyCarried carried;
+  const int result = SendBy(mode, text, code, &carried);
+  if (result != kSendOk) return result;
+  if constexpr (std::is_invocable_v<Then&, Manager&, const VQReplyCarried&>) {
+    then(*manager, carried);
+  } else {
+    then(*manager);
+  }
   return result;
 }

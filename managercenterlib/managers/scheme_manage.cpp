@@ -135,7 +135,7 @@ void VQSchemeManage::OnResponse(int code, const VQReceived& reply) {
   } else {
     carried = ReadSingle(reply, scheme);
   }
-  if (op == kAdd) addedId_ = carried ? scheme.Get().Id : 0;
+  if (op == kAdd) VQMgrMsg::GetInstance()->SetReplyId(carried ? scheme.Get().Id : 0);
   // Only the plain kind's add, update and delete call back; an add or update whose reply
   // holds no scheme has nothing to tell.
   if (kind == kScheme) {

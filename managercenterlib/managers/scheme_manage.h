@@ -6,9 +6,10 @@
 // read from a "SchemeList", whatever the kind.
 //
 // Nothing is shared between the host threads that build requests and the run thread
-// that reads replies but two atomics: the id of the last delete request, which a delete
-// reply without a scheme tells the host, and the id of the scheme that the last add's own
-// reply carried (0 when it carried none), which the centre writes into the host's record.
+// that reads replies but the callbacks and one atomic: the id of the last delete request,
+// which a delete reply without a scheme tells the host. The id of the scheme that an
+// add's reply holds (0 when it holds none) goes back to that add alone (VQMgrMsg), and
+// the centre writes it into the host's record.
 #pragma once
 
 #include <atomic>
@@ -49,14 +50,10 @@ class VQSchemeManage : public VQRecordManage<VQScheme, VQSchemeListCallback, VQS
   // The XML declaration and one element named after the kind's single Data name.
   static std::string BuildSchemeDocument(const VQScheme* scheme, VQSchemeType kind);
 
-  // The id of the scheme that the reply to the last add carried, 0 when it carried none.
-  int GetLastSchemeId() const { return addedId_.load(); }
-
   void OnResponse(int code, const VQReceived& reply) override;
   // A pushed single scheme of any kind goes to the one-scheme callback.
   void OnPush(const VQReceived& push) override;
 
  private:
   std::atomic<int> deleteId_{0};  // the last delete request's id
-  std::atomic<int> addedId_{0};   // the last add reply's scheme id
 };

@@ -223,8 +223,11 @@ bool VQServerConfigManage::TellMachineName(const TiXmlDocument& doc, bool keep) 
   const char* name = TopLevelAttribute(doc, "MachineName", "name");
   if (!name) return false;
   if (keep) {
-    std::lock_guard<std::mutex> hold(machineNameMutex_);
-    machineNameText_ = name;
+    {
+      std::lock_guard<std::mutex> hold(machineNameMutex_);
+      machineNameText_ = name;
+    }
+    VQMgrMsg::GetInstance()->SetReplyText(name);
   }
   if (VQServerTextCallback callback = machineName_.load()) callback(name);
   return true;

@@ -61,7 +61,9 @@ class VQServerConfigManage : public VQBaseMgr {
   void SetMachineNameCallback(VQServerTextCallback machineName) { machineName_ = machineName; }
 
   // The machine name of the last reply to 154 or 155 that held one; empty before, and
-  // after BuildGetMachineNameRequest until a reply holds one. Any thread.
+  // after BuildGetMachineNameRequest until a reply holds one. Any thread. Another
+  // thread's request can change it at any time: the request that waits for a reply gets
+  // that reply's own name carried back (VQMgrMsg).
   std::string GetMachineName() const;
 
   // Reads the reply's document and tells its callback. The waiting request fails when

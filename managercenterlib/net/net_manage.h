@@ -131,7 +131,8 @@ class VQNetManage {
   int PostRequest(std::string_view text, VQRequestCode code);
   // Sends and waits for the reply to this very request: 0, 1, 2 or 4. From the run
   // thread (a host callback), which alone could dispatch that reply: 4 at once, unsent.
-  int SendAndWait(std::string_view text, VQRequestCode code);
+  // `carried` (when not null) gets what that reply carried back (VQMgrMsg).
+  int SendAndWait(std::string_view text, VQRequestCode code, VQReplyCarried* carried = nullptr);
   // PostRequest with the heartbeat code.
   int PostHeartbeat(std::string_view text) { return PostRequest(text, kOnlineRequestCode); }
   // Removes the oldest pending request when it was sent more than kStaleSeconds ago.

@@ -249,11 +249,11 @@ TEST_F(ServerConfigThreads, StorageStartsAtTheFirstInnerStorageInfo) {
 }
 
 TEST_F(ServerConfigThreads, MachineNameIsKeptFromRepliesOnlyAndForgottenByANewRequest) {
-  EXPECT_EQ(fanout_.Reply(154, true, XmlBody(R"(<MachineName name="srv-1" />)")), kSendOk);
+  EXPECT_EQ(fanout_.Carried(154, XmlBody(R"(<MachineName name="srv-1" />)")).text, "srv-1");
   EXPECT_EQ(manager_.GetMachineName(), "srv-1");
   fanout_.Push("MachineName", XmlBody(R"(<MachineName name="pushed" />)"));
   EXPECT_EQ(manager_.GetMachineName(), "srv-1");
-  EXPECT_EQ(fanout_.Reply(155, true, XmlBody(R"(<MachineName name="srv-2" />)")), kSendOk);
+  EXPECT_EQ(fanout_.Carried(155, XmlBody(R"(<MachineName name="srv-2" />)")).text, "srv-2");
   EXPECT_EQ(manager_.GetMachineName(), "srv-2");
   EXPECT_EQ(Heard::machineNames, (std::vector<std::string>{"srv-1", "pushed", "srv-2"}));
   // A new request forgets the name, so a reply without one cannot hand on the old one.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "net/mgr_msg.h"
@@ -74,6 +75,25 @@ TEST(MgrMsg, ASignalBelongsToTheDispatchOfItsThread) {
   EXPECT_TRUE(slot->IsReplyOk());
   slot->ResetReply();
   EXPECT_FALSE(outer.Arrived());
+}
+
+TEST(MgrMsgThreads, WhatAReplyCarriesBelongsToTheDispatchOfItsThread) {
+  VQMgrMsg* slot = VQMgrMsg::GetInstance();
+  slot->SetReplyId(3);  // no reply is being dispatched: nobody hears it
+  VQMgrMsg::DispatchScope outer;
+  slot->SetReplyId(5);
+  slot->SetReplyText("outer");
+  {
+    VQMgrMsg::DispatchScope inner;
+    slot->SetReplyId(7);
+    const VQReplyCarried carried = inner.TakeCarried();
+    EXPECT_EQ(carried.id, 7);
+    EXPECT_EQ(carried.text, "");
+  }
+  std::thread([slot] { slot->SetReplyId(9); }).join();  // another thread's dispatch
+  const VQReplyCarried carried = outer.TakeCarried();
+  EXPECT_EQ(carried.id, 5);
+  EXPECT_EQ(carried.text, "outer");
 }
 
 }  // namespace
