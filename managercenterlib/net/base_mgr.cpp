@@ -5,7 +5,9 @@
 #include "net/mgr_msg.h"
 #include "net/text_int.h"
 
-void VQBaseMgr::OnError(int /*code*/) { VQMgrMsg::GetInstance()->SetReply(false, true); }
+void VQBaseMgr::OnError(int code) {
+  if (IsMyId(code) == 0) VQMgrMsg::GetInstance()->SetReply(false, true);
+}
 
 void VQBaseMgr::OnDelete(int id) {
   OnItemDeleted(id);
