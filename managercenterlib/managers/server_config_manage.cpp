@@ -109,7 +109,12 @@ std::string VQServerConfigManage::BuildSetNetworkRequest(int cseq, const VQNetwo
 }
 
 std::string VQServerConfigManage::BuildSetDateTimeRequest(int cseq, int64_t time) {
-  return BuildDataFirstRequest(kShapes[kSetDateTime], cseq, std::to_string(time).c_str());
+  return BuildDataFirstRequest(kShapes[kSetDateTime], cseq, Int64ToText(time).c_str());
+}
+
+std::string VQServerConfigManage::BuildInt64Document(const char* element, const char* attribute, int64_t value) {
+  if (!element || !*element || !attribute || !*attribute) return {};
+  return OneAttributeDocument(element, attribute, Int64ToText(value).c_str());
 }
 
 std::string VQServerConfigManage::BuildGetMachineNameRequest(int cseq) {

@@ -48,6 +48,10 @@ class VQServerConfigManage : public VQBaseMgr {
   // Empty for null settings.
   static std::string BuildSetNetworkRequest(int cseq, const VQNetworkSettings* settings);
   static std::string BuildSetDateTimeRequest(int cseq, int64_t time);
+  // For maintainers (nothing in the library calls it): the XML declaration and one empty
+  // element `element` whose one attribute `attribute` holds `value` in signed decimal (at
+  // most 31 characters). Empty for a null or empty element or attribute name.
+  static std::string BuildInt64Document(const char* element, const char* attribute, int64_t value);
   // Also forgets the stored machine name, so that a reply without one leaves none.
   std::string BuildGetMachineNameRequest(int cseq);
 
