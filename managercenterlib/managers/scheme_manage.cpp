@@ -74,9 +74,10 @@ VQSchemeManage::VQSchemeManage() : VQRecordManage(kSchemeRecord) {
   SetTags({kKinds[kScheme].singleData, kKinds[kAmpScheme].singleData, kKinds[kPowerScheme].singleData});
 }
 
-void VQSchemeManage::SetCallbacks(VQSchemeListCallback list, VQSchemeListCallback /*second*/, VQSchemeCallback one,
+void VQSchemeManage::SetCallbacks(VQSchemeListCallback list, VQSchemeListCallback second, VQSchemeCallback one,
                                   VQDeletedItemCallback deleted) {
   VQRecordManage::SetCallbacks(list, deleted, one);
+  KeepUnlessNull(second_, second);
 }
 
 std::string VQSchemeManage::BuildGetListRequest(int cseq, VQSchemeType kind) {

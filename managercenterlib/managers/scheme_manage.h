@@ -34,10 +34,11 @@ class VQSchemeManage : public VQRecordManage<VQScheme, VQSchemeListCallback, VQS
 
   VQSchemeManage();
 
-  // Each non-null callback replaces the stored one; null keeps it. The second is never
-  // called.
+  // Each non-null callback replaces the stored one; null keeps it. The second is kept but
+  // never called.
   void SetCallbacks(VQSchemeListCallback list, VQSchemeListCallback second, VQSchemeCallback one,
                     VQDeletedItemCallback deleted);
+  VQSchemeListCallback GetSecondCallback() const { return second_.load(); }
 
   // Empty for a null scheme or a kind outside the three. The add request sets the host's
   // scheme's type to the kind, spare to 0 and Status to 1; the toggle flips Status between
@@ -56,4 +57,5 @@ class VQSchemeManage : public VQRecordManage<VQScheme, VQSchemeListCallback, VQS
 
  private:
   std::atomic<int> deleteId_{0};  // the last delete request's id
+  VQCallbackSlot<VQSchemeListCallback> second_{nullptr};
 };

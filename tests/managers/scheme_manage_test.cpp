@@ -81,6 +81,25 @@ TEST(SchemeManageRequests, EveryRequestOfEveryKind) {
   EXPECT_EQ(s.Status, 0);  // nothing changes for a kind outside the three
 }
 
+// Two second callbacks told apart by what they do (so that no optimiser folds them).
+int g_secondCalls[2] = {};
+void VQ_CALLBACK SecondA(const VQScheme*, int) { ++g_secondCalls[0]; }
+void VQ_CALLBACK SecondB(const VQScheme*, int count) { g_secondCalls[1] += count; }
+
+TEST(SchemeManageCallbacks, TheSecondCallbackIsKeptUnlessNull) {
+  struct Step {
+    VQSchemeListCallback given;
+    VQSchemeListCallback stored;
+  };
+  const Step steps[] = {{&SecondA, &SecondA}, {nullptr, &SecondA}, {&SecondB, &SecondB}};
+  VQSchemeManage manager;
+  EXPECT_EQ(manager.GetSecondCallback(), nullptr);
+  for (const Step& step : steps) {
+    manager.SetCallbacks(&Log::List, step.given, &Log::One, &Log::Deleted);
+    EXPECT_EQ(manager.GetSecondCallback(), step.stored);
+  }
+}
+
 TEST(SchemeManageRequests, CodesOfTheKinds) {
   VQSchemeManage m;
   EXPECT_EQ(VQSchemeManage::CodeOf(kScheme, VQSchemeManage::kList), 76);
