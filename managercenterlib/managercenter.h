@@ -562,7 +562,8 @@ VQ_STATIC_ASSERT(sizeof(VQMic) == (sizeof(void*) == 8 ? 224 : 212), VQMic_size)
 
 /* An alarm raised or cleared on microphones and terminals, as the host passes it in. The
  * library reads `micCount` and `termCount` ids and `msg` up to its NUL, never past its
- * array. */
+ * array. Each id list holds at most 65,536 ids: updateData 20 with a longer one gives -1
+ * and sends nothing. */
 typedef struct VQMicAlarm {
   uint8_t IsAlarm; /* 0 clears, anything else raises */
   int32_t* micIds;
@@ -788,7 +789,8 @@ typedef enum VQDataType {
 
 /* Results of the data functions and getServerName: -1 a type the function does not
  * accept, a null record, a null or dead handle, or a record refused before sending (a
- * terminal name holding CR, LF or NUL; a null id array with a positive count); 0 done
+ * terminal name holding CR, LF or NUL; a null id array with a positive count; a request
+ * that would be longer than 16 MiB, the most the library takes from the server); 0 done
  * (a list: the request left, and the list arrives through its list callback; the other
  * requests: the server answered "200 OK", and the callbacks of that reply have run);
  * 1 the server answered "400 Error"; 2 refused unsent, because an earlier request of this
@@ -928,7 +930,8 @@ VQ_API int SeekCancel(VQCenterHandle h, int seekId);
 VQ_API int Call(VQCenterHandle h, int seekId);
 /* A microphone broadcast to `count` terminals, a microphone call to `calledId`, and one
  * volume for `count` terminals. Each waits for the reply: the results of the data
- * functions; -1, with nothing sent, for a null id array with a positive count. */
+ * functions; -1, with nothing sent, for a null id array with a positive count and for
+ * more than 65,536 ids (the cap of every id list the library writes). */
 VQ_API int micBroadcast(VQCenterHandle h, int micId, int* terminalIds, int count);
 VQ_API int micCall(VQCenterHandle h, int micId, int calledId);
 VQ_API int setTaskTerminalVolumn(VQCenterHandle h, int* terminalIds, int count, int volume);

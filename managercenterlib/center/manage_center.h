@@ -21,6 +21,7 @@
 #include "managers/task_record.h"
 #include "managers/terminal_group_manage.h"
 #include "managers/user_record.h"
+#include "net/frame_format.h"
 #include "net/login_handle.h"
 #include "net/net_manage.h"
 #include "net/net_state.h"
@@ -396,7 +397,8 @@ template <class Manager, class Build, class Then>
 int VQManageCenter::RequestOn(Manager* manager, int code, WaitMode mode, Build&& build, Then&& then) {
   if (!manager) return kSendNoRequest;
   const std::string text = build(*manager, NextCSeq());
-  if (text.empty()) return kSendNoRequest;
+  // No request longer than what the library accepts from the server leaves.
+  if (text.empty() || text.size() > vqframe::kMaxServerPayload) return kSendNoRequest;
   VQReplyCarried carried;
   const int result = SendBy(mode, text, code, &carried);
   if (result != kSendOk) return result;

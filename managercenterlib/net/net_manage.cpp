@@ -132,7 +132,8 @@ int64_t VQNetManage::Now() { return platform::MonotonicSeconds(); }
 int VQNetManage::Send(std::string_view text) {
   VQAutoLock hold(&lock_);
   const int s = socket_.load();
-  if (s == platform::kNoSocket || text.size() > UINT32_MAX) return -1;
+  // No frame is longer than the library accepts from the server.
+  if (s == platform::kNoSocket || text.size() > vqframe::kMaxServerPayload) return -1;
   VQSecureString frame(vqframe::kClientHeaderSize + text.size(), '\0');  // a LOGIN's tail is plain
   auto* bytes = reinterpret_cast<unsigned char*>(&frame[0]);
   vqframe::PutLength(bytes, static_cast<uint32_t>(text.size()));

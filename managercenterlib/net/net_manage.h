@@ -122,8 +122,9 @@ class VQNetManage {
   int NextCSeq();
   // Whole seconds of the monotonic clock: the time of every connection timer.
   static int64_t Now();
-  // One frame, written within kSendLimitMs: -1 without a socket or when sending failed or
-  // ran out of time, else 0.
+  // One frame, written within kSendLimitMs: -1 without a socket, for a text longer than
+  // the 16 MiB the library accepts from the server, or when sending failed or ran out of
+  // time, else 0.
   int Send(std::string_view text);
   // Sends and records the request as pending, without the busy rule: 0 or 4.
   int SendRequest(std::string_view text, VQRequestCode code);
