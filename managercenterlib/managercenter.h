@@ -814,8 +814,9 @@ typedef enum VQDataType {
 VQ_API int getDataList(VQCenterHandle h, int type);
 VQ_API int updateData(VQCenterHandle h, int type, void* record);
 /* Types 4, 7, 8, 17, 23, 24. On 0 the id that the server gave the new record is written
- * into the record (Id of a VQScheme; the 16-bit id of a map item); a reply without the
- * record writes 0. On any other result the id stays as it was. The task add sets the
+ * into the record (Id of a VQScheme; the 16-bit id of a map item), as the reply to this
+ * very call gave it, whatever other threads add meanwhile; a reply without the record
+ * writes 0. On any other result the id stays as it was. The task add sets the
  * task's type to the play kind and its id to 0 before sending, whatever the result. */
 VQ_API int addData(VQCenterHandle h, int type, void* record);
 /* Types 0, 4, 7, 8, 10, 12, 13, 16, 17, 23, 24. */
@@ -888,9 +889,9 @@ typedef enum VQCallbackCode {
 VQ_API int setCallbackHandle(VQCenterHandle h, int code, void* callback);
 
 /* Asks the server for its machine name and waits for the reply. On 0, *out receives a
- * new NUL-terminated text of at most 127 characters, allocated with malloc: the host
- * frees it with free(). On any other result *out is not touched. -1 for a null out,
- * with nothing sent. The last argument is not used. */
+ * new NUL-terminated text of at most 127 characters, the name in this call's own reply,
+ * allocated with malloc: the host frees it with free(). On any other result *out is not
+ * touched. -1 for a null out, with nothing sent. The last argument is not used. */
 VQ_API int getServerName(VQCenterHandle h, char** out, int unused);
 
 /* ===== The client task's media, help requests, microphones and volumes ===== */
