@@ -51,7 +51,7 @@ const IdListRequest kRequests[] = {
      [](VQCenterHandle h, int32_t* ids, int count) { return AlarmOn(h, nullptr, 0, ids, count); }},
 };
 
-class CentreIdCaps : public RequestRoadTest {
+class CentreIdCapsThreads : public RequestRoadTest {
  protected:
   void SetUp() override {
     RequestRoadTest::SetUp();
@@ -73,7 +73,7 @@ class CentreIdCaps : public RequestRoadTest {
   }
 };
 
-TEST_F(CentreIdCaps, AListOfAtMostTheCapIsSentWholeALongerOneNotAtAll) {
+TEST_F(CentreIdCapsThreads, AListOfAtMostTheCapIsSentWholeALongerOneNotAtAll) {
   std::vector<int32_t> ids = ManyIds(kCap + 1);
   for (const IdListRequest& request : kRequests) {
     SCOPED_TRACE(request.name);
@@ -89,7 +89,7 @@ TEST_F(CentreIdCaps, AListOfAtMostTheCapIsSentWholeALongerOneNotAtAll) {
   }
 }
 
-TEST_F(CentreIdCaps, ARequestLongerThanSixteenMebibytesIsNotSent) {
+TEST_F(CentreIdCapsThreads, ARequestLongerThanSixteenMebibytesIsNotSent) {
   // A microphone with 2.2 million terminals: about 17.6 MB of ids in its update.
   std::vector<int32_t> terms = ManyIds(2200000);
   VQMic mic{};

@@ -135,6 +135,7 @@ TEST_F(CentreWritebackThreads, EveryServerNameIsTheNameOfItsOwnReply) {
     names.insert(name ? name : "(null)");
     std::free(name);
   });
+  road_.AnswerAll(nullptr);  // the answer uses what this test holds
   // One request waits at a time, so each success had a reply of its own: every name
   // handed over is one the peer sent, and none is handed over twice.
   EXPECT_GT(names.size(), 0u);
