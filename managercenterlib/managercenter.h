@@ -588,7 +588,8 @@ VQ_STATIC_ASSERT(sizeof(VQMic) == (sizeof(void*) == 8 ? 224 : 212), VQMic_size)
 
 /* An alarm raised or cleared on microphones and terminals, as the host passes it in. The
  * library reads `micCount` and `termCount` ids and `msg` up to its NUL, never past its
- * array. */
+ * array. Each id list holds at most 65,536 ids: updateData 20 with a longer one gives -1
+ * and sends nothing. */
 typedef struct VQMicAlarm {
   uint8_t IsAlarm; /* 0 clears, anything else raises */
   int32_t* micIds;
@@ -814,7 +815,8 @@ typedef enum VQDataType {
 
 /* Results of the data functions and getServerName: -1 a type the function does not
  * accept, a null record, a null or dead handle, or a record refused before sending (a
- * terminal name holding CR, LF or NUL; a null id array with a positive count); 0 done
+ * terminal name holding CR, LF or NUL; a null id array with a positive count; a request
+ * that would be longer than 16 MiB, the most the library takes from the server); 0 done
  * (a list: the request left, and the list arrives through its list callback; the other
  * requests: the server answered "200 OK", and the callbacks of that reply have run);
  * 1 the server answered "400 Error"; 2 refused unsent, because an earlier request of this
@@ -838,8 +840,9 @@ typedef enum VQDataType {
 VQ_API int getDataList(VQCenterHandle h, int type);
 VQ_API int updateData(VQCenterHandle h, int type, void* record);
 /* Types 4, 7, 8, 17, 23, 24. On 0 the id that the server gave the new record is written
- * into the record (Id of a VQScheme; the 16-bit id of a map item); a reply without the
- * record writes 0. On any other result the id stays as it was. The task add sets the
+ * into the record (Id of a VQScheme; the 16-bit id of a map item), as the reply to this
+ * very call gave it, whatever other threads add meanwhile; a reply without the record
+ * writes 0. On any other result the id stays as it was. The task add sets the
  * task's type to the play kind and its id to 0 before sending, whatever the result. */
 VQ_API int addData(VQCenterHandle h, int type, void* record);
 /* Types 0, 4, 7, 8, 10, 12, 13, 16, 17, 23, 24. */
@@ -912,9 +915,9 @@ typedef enum VQCallbackCode {
 VQ_API int setCallbackHandle(VQCenterHandle h, int code, void* callback);
 
 /* Asks the server for its machine name and waits for the reply. On 0, *out receives a
- * new NUL-terminated text of at most 127 characters, allocated with malloc: the host
- * frees it with free(). On any other result *out is not touched. -1 for a null out,
- * with nothing sent. The last argument is not used. */
+ * new NUL-terminated text of at most 127 characters, the name in this call's own reply,
+ * allocated with malloc: the host frees it with free(). On any other result *out is not
+ * touched. -1 for a null out, with nothing sent. The last argument is not used. */
 VQ_API int getServerName(VQCenterHandle h, char** out, int unused);
 
 /* ===== The client task's media, help requests, microphones and volumes ===== */
@@ -966,7 +969,8 @@ VQ_API int SeekCancel(VQCenterHandle h, int seekId);
 VQ_API int Call(VQCenterHandle h, int seekId);
 /* A microphone broadcast to `count` terminals, a microphone call to `calledId`, and one
  * volume for `count` terminals. Each waits for the reply: the results of the data
- * functions; -1, with nothing sent, for a null id array with a positive count. */
+ * functions; -1, with nothing sent, for a null id array with a positive count and for
+ * more than 65,536 ids (the cap of every id list the library writes). */
 VQ_API int micBroadcast(VQCenterHandle h, int micId, int* terminalIds, int count);
 VQ_API int micCall(VQCenterHandle h, int micId, int calledId);
 VQ_API int setTaskTerminalVolumn(VQCenterHandle h, int* terminalIds, int count, int volume);

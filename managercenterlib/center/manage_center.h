@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 #include "center/manager_table.h"
@@ -20,6 +21,7 @@
 #include "managers/task_record.h"
 #include "managers/terminal_group_manage.h"
 #include "managers/user_record.h"
+#include "net/frame_format.h"
 #include "net/login_handle.h"
 #include "net/net_manage.h"
 #include "net/net_state.h"
@@ -362,7 +364,9 @@ class VQManageCenter : public VQNetManage {
   enum class WaitMode { kPosted, kWaits, kSent };
   // The one road of every request: the manager (null: -1), a fresh CSeq, build(manager,
   // cseq) gives the text (empty: -1, nothing sent), the send of `mode` under `code`; after
-  // a result of 0, then(manager). Request takes the manager of table position `index`.
+  // a result of 0, then(manager), or then(manager, carried) with what this request's own
+  // reply carried back (a waited request's; empty for the others). Request takes the
+  // manager of table position `index`.
   template <class Manager, class Build, class Then>
   int RequestOn(Manager* manager, int code, WaitMode mode, Build&& build, Then&& then);
   template <class Manager, class Build, class Then>
@@ -373,8 +377,8 @@ class VQManageCenter : public VQNetManage {
   int Request(int index, int code, WaitMode mode, Build&& build) {
     return Request<Manager>(index, code, mode, std::forward<Build>(build), [](Manager&) {});
   }
-  // The text, sent by `mode`.
-  int SendBy(WaitMode mode, const std::string& text, int code);
+  // The text, sent by `mode`; a waited request's reply fills `carried`.
+  int SendBy(WaitMode mode, const std::string& text, int code, VQReplyCarried* carried);
 
   // Made with the task record's defaults; nothing reads or writes it afterwards.
   xml::OwnedRecord<QWLTask> taskParameter_{tasks::kTaskRecord};
@@ -401,8 +405,15 @@ template <class Manager, class Build, class Then>
 int VQManageCenter::RequestOn(Manager* manager, int code, WaitMode mode, Build&& build, Then&& then) {
   if (!manager) return kSendNoRequest;
   const std::string text = build(*manager, NextCSeq());
-  if (text.empty()) return kSendNoRequest;
-  const int result = SendBy(mode, text, code);
-  if (result == kSendOk) then(*manager);
+  // No request longer than what the library accepts from the server leaves.
+  if (text.empty() || text.size() > vqframe::kMaxServerPayload) return kSendNoRequest;
+  VQReplyCarried carried;
+  const int result = SendBy(mode, text, code, &carried);
+  if (result != kSendOk) return result;
+  if constexpr (std::is_invocable_v<Then&, Manager&, const VQReplyCarried&>) {
+    then(*manager, carried);
+  } else {
+    then(*manager);
+  }
   return result;
 }

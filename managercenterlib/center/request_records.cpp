@@ -49,7 +49,7 @@ int VQManageCenter::AddRegion(VQRegion* region) {
   return Request<Regions>(
       Regions::kTableIndex, Regions::kAddCode, WaitMode::kWaits,
       [&](Regions&, int cseq) { return Regions::BuildAddRequest(cseq, region); },
-      [&](Regions& regions) { region->id = regions.GetLastRegionId(); });
+      [&](Regions&, const VQReplyCarried& reply) { region->id = reply.id; });
 }
 
 int VQManageCenter::UpdateRegion(const VQRegion* region) {
@@ -91,7 +91,7 @@ int VQManageCenter::AddUser(VQUser* user) {
   return Request<Users>(
       Users::kTableIndex, Users::kAddCode, WaitMode::kWaits,
       [&](Users&, int cseq) { return Users::BuildAddRequest(cseq, user); },
-      [&](Users& users) { user->id = users.GetLastUserId(); });
+      [&](Users&, const VQReplyCarried& reply) { user->id = reply.id; });
 }
 
 int VQManageCenter::UpdateUser(const VQUser* user) {
@@ -123,7 +123,7 @@ int VQManageCenter::AddMapsItem(YVTerminalMapsViewItem* item) {
   return Request<MapsItems>(
       MapsItems::kTableIndex, MapsItems::kAddCode, WaitMode::kWaits,
       [&](MapsItems&, int cseq) { return MapsItems::BuildAddRequest(cseq, item); },
-      [&](MapsItems& items) { item->id = items.GetLastItemId(); });
+      [&](MapsItems&, const VQReplyCarried& reply) { item->id = static_cast<uint16_t>(reply.id); });
 }
 
 int VQManageCenter::GetCallStrategyList() {
@@ -135,7 +135,7 @@ int VQManageCenter::AddCallStrategy(YVCallStrategy* strategy) {
   return Request<Strategies>(
       Strategies::kTableIndex, Strategies::kAddCode, WaitMode::kWaits,
       [&](Strategies&, int cseq) { return Strategies::BuildAddRequest(cseq, strategy); },
-      [&](Strategies& strategies) { strategy->id = strategies.GetLastStrategyId(); });
+      [&](Strategies&, const VQReplyCarried& reply) { strategy->id = reply.id; });
 }
 
 int VQManageCenter::UpdateCallStrategy(const YVCallStrategy* strategy) {

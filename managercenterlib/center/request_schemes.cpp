@@ -20,7 +20,7 @@ int VQManageCenter::AddScheme(VQScheme* scheme, VQSchemeType kind) {
   return Request<Schemes>(
       Schemes::kTableIndex, Schemes::CodeOf(kind, Schemes::kAdd), WaitMode::kWaits,
       [&](Schemes&, int cseq) { return Schemes::BuildAddRequest(cseq, scheme, kind); },
-      [&](Schemes& schemes) { scheme->Id = schemes.GetLastSchemeId(); });
+      [&](Schemes&, const VQReplyCarried& reply) { scheme->Id = reply.id; });
 }
 
 int VQManageCenter::UpdateScheme(const VQScheme* scheme, VQSchemeType kind) {

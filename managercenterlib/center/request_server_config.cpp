@@ -77,10 +77,10 @@ int VQManageCenter::GetServerName(char** out, int /*unused*/) {
   return Request<Config>(
       Config::kTableIndex, CodeOf(Config::kGetMachineName), WaitMode::kWaits,
       [](Config& config, int cseq) { return config.BuildGetMachineNameRequest(cseq); },
-      [out](Config& config) {
+      [out](Config&, const VQReplyCarried& reply) {
         char* name = static_cast<char*>(std::calloc(kServerNameSize, 1));
         if (!name) return;
-        const std::string text = config.GetMachineName();
+        const std::string& text = reply.text;
         std::memcpy(name, text.data(), std::min(text.size(), kServerNameSize - 1));
         *out = name;
       });

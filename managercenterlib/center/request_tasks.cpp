@@ -31,8 +31,8 @@ int VQManageCenter::AddTask(QWLTask* task) {
   return Request<VQTaskBaseManage>(
       TaskManager::kTableIndex, TaskManager::kRow.codes.add, WaitMode::kWaits,
       [&](VQTaskBaseManage& tasks, int cseq) { return tasks.BuildAddTaskRequest(task, cseq); },
-      [&](VQTaskBaseManage& tasks) {
-        if (TaskManager::kTableIndex == kPlayTaskManage) task->id = tasks.GetRepliedTaskId();
+      [&](VQTaskBaseManage&, const VQReplyCarried& reply) {
+        if (TaskManager::kTableIndex == kPlayTaskManage) task->id = reply.id;
       });
 }
 

@@ -51,10 +51,6 @@ class YVCallStrategyMgr : public VQRecordManage<YVCallStrategy, YVCallStrategyLi
   // The error reply to the list request: the list callback hears of no list (null, 0).
   void OnListError(int code) const { TellNoListOnError(code, kListCode); }
 
-  // The id of the strategy that the reply to the last add carried, 0 when it carried none.
-  // The centre's add writes it into the host's record after the add returned 0.
-  int GetLastStrategyId() const { return LastAddedId(); }
-
   // The list (every child element is a strategy, whatever its name), the add, the update
   // and the delete.
   void OnResponse(int code, const VQReceived& reply) override;

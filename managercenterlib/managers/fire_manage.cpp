@@ -81,6 +81,12 @@ void VQFireManage::ParseFire(const TiXmlElement* element, VQFire& fire) {
   xml::ReadRecordWithExtras(kFireRecord, element, fire, &ReadFireExtras);
 }
 
+std::unique_ptr<xml::OwnedRecord<VQFire>> VQFireManage::ParseFirstFire(const TiXmlDocument& doc) {
+  auto fire = std::make_unique<xml::OwnedRecord<VQFire>>(kFireRecord);
+  if (const TiXmlElement* first = xml::FirstRow(xml::TopLevel(doc, kListElement), nullptr)) ParseFire(first, fire->Get());
+  return fire;
+}
+
 xml::RecordArray<VQFire> VQFireManage::ParseFireList(const TiXmlDocument& doc) {
   return xml::ReadRowsWithExtras<VQFire>(kFireRecord, xml::TopLevel(doc, kListElement), &ReadFireExtras);
 }

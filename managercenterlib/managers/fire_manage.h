@@ -2,6 +2,7 @@
 // terminals that belong to a region.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "managercenter.h"
@@ -39,6 +40,9 @@ class VQFireManage : public VQOneAndPushedManage<VQFire, VQFireListCallback, VQF
 
   // Reads one "Fire" element into `fire` (made new first).
   static void ParseFire(const TiXmlElement* element, VQFire& fire);
+  // For maintainers (nothing in the library calls it): the first child element of the
+  // top-level "FireList", with its regions, in a new record; a new empty record without one.
+  static std::unique_ptr<xml::OwnedRecord<VQFire>> ParseFirstFire(const TiXmlDocument& doc);
 
   // The list to the list callback; one fire input (every one of its "FireList") to the
   // pushed callback; every other owned reply to the reply slot.

@@ -130,7 +130,7 @@ std::string VQMicManage::BuildUpdateRequest(int cseq, const VQMic* mic) {
 
 std::string VQMicManage::BuildAlarmRequest(int cseq, const VQMicAlarm* alarm) {
   t_lastBuiltCode = kUpdateCode;
-  if (!alarm) return {};
+  if (!alarm || !xml::FitsWrittenIds(alarm->micCount) || !xml::FitsWrittenIds(alarm->termCount)) return {};
   auto* element = new TiXmlElement("Alarm");
   element->SetAttribute("mic_id", JoinIds(alarm->micIds, alarm->micCount).c_str());
   element->SetAttribute("term_id", JoinIds(alarm->termIds, alarm->termCount).c_str());
@@ -141,7 +141,7 @@ std::string VQMicManage::BuildAlarmRequest(int cseq, const VQMicAlarm* alarm) {
 
 std::string VQMicManage::BuildMicBroadcastRequest(int cseq, int micId, const int32_t* termIds, int count) {
   t_lastBuiltCode = kBroadcastCode;
-  if (!termIds) return {};
+  if (!termIds || !xml::FitsWrittenIds(count)) return {};
   auto* element = new TiXmlElement("Braodcast");  // the server's spelling
   element->SetAttribute("term_id", JoinIds(termIds, count).c_str());
   return BuildSetById(cseq, "MicBroadcast", micId, Document(element));

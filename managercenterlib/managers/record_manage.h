@@ -13,9 +13,10 @@
 //   a list reply                     TellList      the list callback once, with every row
 //   a pushed list                    TellEachRow   the record callback once per row, in order
 //   a reply or push of one record    TellRecordIn  the record callback with that record
-//   the reply to an add              KeepAddedId   the id the centre writes into the host's
-//                                                  record (KeepAndTellAdded: and the record
-//                                                  callback hears of the record)
+//   the reply to an add              KeepAddedId   the id the reply carries back to its own
+//                                                  request, which the centre writes into the
+//                                                  host's record (KeepAndTellAdded: and the
+//                                                  record callback hears of the record)
 //   any other owned reply            ReplyArrived  the reply slot hears that it arrived
 //
 // A manager derives from VQRecordManage<Record, ListCallback, RecordCallback>, hands its
@@ -120,7 +121,8 @@ class VQRecordManage : public VQTermBaseManage, public VQBaseMgr {
     if (xml::ReadRecordDocument(doc, record_.element, record)) TellRecord(record.Get());
   }
 
-  // The reply to an add: keeps the id of the record it carries, 0 when it carries none.
+  // The reply to an add: the id of the record it holds, 0 when it holds none, goes back
+  // to the add that waits for this reply (VQMgrMsg::SetReplyId).
   void KeepAddedId(const TiXmlDocument& doc) {
     Owned added(record_);
     ReadAdded(doc, added);
@@ -130,9 +132,6 @@ class VQRecordManage : public VQTermBaseManage, public VQBaseMgr {
     Owned added(record_);
     if (ReadAdded(doc, added)) TellRecord(added.Get());
   }
-  // The id that the last add's reply carried, 0 when it carried none.
-  int LastAddedId() const { return lastAddedId_.load(); }
-
   // The error reply to the list request `listCode`: the list callback hears of no list
   // (null, 0). Other codes do nothing.
   void TellNoListOnError(int code, int listCode) const {
@@ -143,7 +142,7 @@ class VQRecordManage : public VQTermBaseManage, public VQBaseMgr {
   static void ReplyArrived() { VQMgrMsg::GetInstance()->SetReply(true, true); }
 
   // The replies of a list/add/update/delete kind: the list (rows `row` of the top-level
-  // `list`) to the list callback, the id of the add's own record kept, the updated record
+  // `list`) to the list callback, the id of the add's own record to the add, the updated record
   // to the record callback, the delete to the reply slot. Other codes do nothing.
   void OnListAddUpdateDeleteReply(int code, const TiXmlDocument& doc, const ListAddUpdateDeleteCodes& codes,
                                   const char* list, const char* row = nullptr) {
@@ -159,11 +158,11 @@ class VQRecordManage : public VQTermBaseManage, public VQBaseMgr {
   }
 
  private:
-  // Reads the record of the add's reply into `added` and keeps its id; false when the
-  // reply carries none.
+  // Reads the record of the add's reply into `added` and hands its id to the add; false
+  // when the reply carries none.
   bool ReadAdded(const TiXmlDocument& doc, Owned& added) {
     const bool carried = xml::ReadRecordDocument(doc, record_.element, added);
-    lastAddedId_ = carried ? static_cast<int>(added->id) : 0;
+    VQMgrMsg::GetInstance()->SetReplyId(carried ? static_cast<int>(added->id) : 0);
     return carried;
   }
 
@@ -171,5 +170,4 @@ class VQRecordManage : public VQTermBaseManage, public VQBaseMgr {
   xml::RecordStorage<Record> listStorage_;  // run thread only
   VQCallbackSlot<ListCallback> list_{nullptr};
   VQCallbackSlot<RecordCallback> one_{nullptr};
-  std::atomic<int> lastAddedId_{0};
 };

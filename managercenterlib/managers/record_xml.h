@@ -47,6 +47,11 @@ namespace xml {
 // The most rows read from one list: the rows behind them are dropped, so that one message
 // cannot make the library allocate records without bound.
 constexpr int kMaxRows = 65536;
+// The most ids of one list the library writes into a request: a request of a longer list
+// that the host hands in is refused (its builder gives no text), as nothing could cut it
+// without changing what the request means.
+constexpr int kMaxWrittenIds = kMaxRows;
+constexpr bool FitsWrittenIds(int count) { return count <= kMaxWrittenIds; }
 
 // How a member is stored.
 enum class Storage : uint8_t {

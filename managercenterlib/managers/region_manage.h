@@ -48,10 +48,6 @@ class VQRegionManage : public VQRecordManage<VQRegion, VQRegionListCallback, VQR
   // The error reply to the list request: the list callback hears of no list (null, 0).
   void OnListError(int code) const { TellNoListOnError(code, kListCode); }
 
-  // The id of the region that the reply to the last add carried, 0 when it carried none.
-  // The centre's add writes it into the host's record after the add returned 0.
-  int GetLastRegionId() const { return LastAddedId(); }
-
   // The list (its "Region" rows), the add, the update and the delete.
   void OnResponse(int code, const VQReceived& reply) override;
   // A pushed "BroadcastRegions" tells each of its regions in turn, a pushed "Region" itself.

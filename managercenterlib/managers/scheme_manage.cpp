@@ -74,9 +74,10 @@ VQSchemeManage::VQSchemeManage() : VQRecordManage(kSchemeRecord) {
   SetTags({kKinds[kScheme].singleData, kKinds[kAmpScheme].singleData, kKinds[kPowerScheme].singleData});
 }
 
-void VQSchemeManage::SetCallbacks(VQSchemeListCallback list, VQSchemeListCallback /*second*/, VQSchemeCallback one,
+void VQSchemeManage::SetCallbacks(VQSchemeListCallback list, VQSchemeListCallback second, VQSchemeCallback one,
                                   VQDeletedItemCallback deleted) {
   VQRecordManage::SetCallbacks(list, deleted, one);
+  KeepUnlessNull(second_, second);
 }
 
 std::string VQSchemeManage::BuildGetListRequest(int cseq, VQSchemeType kind) {
@@ -135,7 +136,7 @@ void VQSchemeManage::OnResponse(int code, const VQReceived& reply) {
   } else {
     carried = ReadSingle(reply, scheme);
   }
-  if (op == kAdd) addedId_ = carried ? scheme.Get().Id : 0;
+  if (op == kAdd) VQMgrMsg::GetInstance()->SetReplyId(carried ? scheme.Get().Id : 0);
   // Only the plain kind's add, update and delete call back; an add or update whose reply
   // holds no scheme has nothing to tell.
   if (kind == kScheme) {

@@ -6,9 +6,10 @@
 // read from a "SchemeList", whatever the kind.
 //
 // Nothing is shared between the host threads that build requests and the run thread
-// that reads replies but two atomics: the id of the last delete request, which a delete
-// reply without a scheme tells the host, and the id of the scheme that the last add's own
-// reply carried (0 when it carried none), which the centre writes into the host's record.
+// that reads replies but the callbacks and one atomic: the id of the last delete request,
+// which a delete reply without a scheme tells the host. The id of the scheme that an
+// add's reply holds (0 when it holds none) goes back to that add alone (VQMgrMsg), and
+// the centre writes it into the host's record.
 #pragma once
 
 #include <atomic>
@@ -33,10 +34,11 @@ class VQSchemeManage : public VQRecordManage<VQScheme, VQSchemeListCallback, VQS
 
   VQSchemeManage();
 
-  // Each non-null callback replaces the stored one; null keeps it. The second is never
-  // called.
+  // Each non-null callback replaces the stored one; null keeps it. The second is kept but
+  // never called.
   void SetCallbacks(VQSchemeListCallback list, VQSchemeListCallback second, VQSchemeCallback one,
                     VQDeletedItemCallback deleted);
+  VQSchemeListCallback GetSecondCallback() const { return second_.load(); }
 
   // Empty for a null scheme or a kind outside the three. The add request sets the host's
   // scheme's type to the kind, spare to 0 and Status to 1; the toggle flips Status between
@@ -49,14 +51,11 @@ class VQSchemeManage : public VQRecordManage<VQScheme, VQSchemeListCallback, VQS
   // The XML declaration and one element named after the kind's single Data name.
   static std::string BuildSchemeDocument(const VQScheme* scheme, VQSchemeType kind);
 
-  // The id of the scheme that the reply to the last add carried, 0 when it carried none.
-  int GetLastSchemeId() const { return addedId_.load(); }
-
   void OnResponse(int code, const VQReceived& reply) override;
   // A pushed single scheme of any kind goes to the one-scheme callback.
   void OnPush(const VQReceived& push) override;
 
  private:
   std::atomic<int> deleteId_{0};  // the last delete request's id
-  std::atomic<int> addedId_{0};   // the last add reply's scheme id
+  VQCallbackSlot<VQSchemeListCallback> second_{nullptr};
 };

@@ -109,7 +109,12 @@ std::string VQServerConfigManage::BuildSetNetworkRequest(int cseq, const VQNetwo
 }
 
 std::string VQServerConfigManage::BuildSetDateTimeRequest(int cseq, int64_t time) {
-  return BuildDataFirstRequest(kShapes[kSetDateTime], cseq, std::to_string(time).c_str());
+  return BuildDataFirstRequest(kShapes[kSetDateTime], cseq, Int64ToText(time).c_str());
+}
+
+std::string VQServerConfigManage::BuildInt64Document(const char* element, const char* attribute, int64_t value) {
+  if (!element || !*element || !attribute || !*attribute) return {};
+  return OneAttributeDocument(element, attribute, Int64ToText(value).c_str());
 }
 
 std::string VQServerConfigManage::BuildGetMachineNameRequest(int cseq) {
@@ -223,8 +228,11 @@ bool VQServerConfigManage::TellMachineName(const TiXmlDocument& doc, bool keep) 
   const char* name = TopLevelAttribute(doc, "MachineName", "name");
   if (!name) return false;
   if (keep) {
-    std::lock_guard<std::mutex> hold(machineNameMutex_);
-    machineNameText_ = name;
+    {
+      std::lock_guard<std::mutex> hold(machineNameMutex_);
+      machineNameText_ = name;
+    }
+    VQMgrMsg::GetInstance()->SetReplyText(name);
   }
   if (VQServerTextCallback callback = machineName_.load()) callback(name);
   return true;

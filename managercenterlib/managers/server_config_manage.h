@@ -48,6 +48,10 @@ class VQServerConfigManage : public VQBaseMgr {
   // Empty for null settings.
   static std::string BuildSetNetworkRequest(int cseq, const VQNetworkSettings* settings);
   static std::string BuildSetDateTimeRequest(int cseq, int64_t time);
+  // For maintainers (nothing in the library calls it): the XML declaration and one empty
+  // element `element` whose one attribute `attribute` holds `value` in signed decimal (at
+  // most 31 characters). Empty for a null or empty element or attribute name.
+  static std::string BuildInt64Document(const char* element, const char* attribute, int64_t value);
   // Also forgets the stored machine name, so that a reply without one leaves none.
   std::string BuildGetMachineNameRequest(int cseq);
 
@@ -61,7 +65,9 @@ class VQServerConfigManage : public VQBaseMgr {
   void SetMachineNameCallback(VQServerTextCallback machineName) { machineName_ = machineName; }
 
   // The machine name of the last reply to 154 or 155 that held one; empty before, and
-  // after BuildGetMachineNameRequest until a reply holds one. Any thread.
+  // after BuildGetMachineNameRequest until a reply holds one. Any thread. Another
+  // thread's request can change it at any time: the request that waits for a reply gets
+  // that reply's own name carried back (VQMgrMsg).
   std::string GetMachineName() const;
 
   // Reads the reply's document and tells its callback. The waiting request fails when

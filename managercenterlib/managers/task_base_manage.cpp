@@ -255,8 +255,13 @@ void VQTaskBaseManage::OnResponse(int code, const VQReceived& reply) {
     task = ParseTask(reply.doc);
   }
   const QWLTask* parsed = task ? &task->Get() : nullptr;
-  // The id the centre writes back is this reply's own, whatever pushes follow.
-  if (code == row_.codes.add || code == row_.codes.update) repliedTaskId_ = parsed ? parsed->id : 0;
+  // The id the centre writes back is this reply's own, whatever pushes or other replies
+  // follow.
+  if (code == row_.codes.add || code == row_.codes.update) {
+    const int id = parsed ? parsed->id : 0;
+    repliedTaskId_ = id;
+    VQMgrMsg::GetInstance()->SetReplyId(id);
+  }
 
   if (Among(code, {kListReply, kClientListReply})) {
     TellList(std::move(list));

@@ -105,8 +105,8 @@ class VQTaskBaseManage : public VQRecordManage<QWLTask, VQTaskListCallback, VQTa
   std::string BuildTaskBody(const QWLTask* task) const;
 
   // The id of the task that the reply to the last add or update carried, 0 when it
-  // carried none: what the centre writes into the host's task once that request returned
-  // 0. Pushes never change it.
+  // carried none. Pushes never change it, but the next reply does: the centre writes into
+  // the host's task the same id as its own request's reply carried it back (VQMgrMsg).
   int GetRepliedTaskId() const { return repliedTaskId_.load(); }
   // The scalar members of the last single task read from a reply or a push (its arrays
   // null); a new task before any.

@@ -70,7 +70,8 @@ std::string VQTerminalManage::BuildSetVolumeRequest(int cseq, const char* type, 
 
 std::string VQTerminalManage::BuildSetTerminalsVolumeRequest(int cseq, const char* type, const int* ids,
                                                              int count, int volume) {
-  return SafeType(type) ? VQCommandRequest().BuildSetOption(ids, count, cseq, type, volume) : std::string();
+  if (!SafeType(type) || !xml::FitsWrittenIds(count)) return {};
+  return VQCommandRequest().BuildSetOption(ids, count, cseq, type, volume);
 }
 
 std::string VQTerminalManage::BuildSetPowerRequest(int cseq, const char* type, int id, unsigned char power) {

@@ -33,10 +33,6 @@ class YVTerminalMapsViewMgr
   static std::string BuildAddRequest(int cseq, const YVTerminalMapsViewItem* item);
   static std::string BuildMapsItemXml(const YVTerminalMapsViewItem* item);
 
-  // The id of the item that the reply to the last add carried, 0 when it carried none.
-  // The centre's add writes it into the host's item after the add returned 0.
-  uint16_t GetLastItemId() const { return static_cast<uint16_t>(LastAddedId()); }
-
   // The list ("MapsItemList", every child element an item) to the list callback; the
   // item of an add reply to the one callback. The update and delete replies need nothing
   // here: the centre releases their waits.

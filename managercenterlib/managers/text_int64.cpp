@@ -1,5 +1,7 @@
 #include "managers/text_int64.h"
 
+#include <cinttypes>
+#include <cstdio>
 #include <limits>
 
 int64_t TextToInt64(std::string_view text) {
@@ -22,3 +24,9 @@ int64_t TextToInt64(std::string_view text) {
 }
 
 int64_t TextToInt64(const char* text) { return text ? TextToInt64(std::string_view(text)) : 0; }
+
+std::string Int64ToText(int64_t value) {
+  char text[32];
+  const int length = std::snprintf(text, sizeof text, "%" PRId64, value);
+  return std::string(text, length > 0 ? static_cast<size_t>(length) : 0);
+}

@@ -49,10 +49,6 @@ class VQUserManage : public VQRecordManage<VQUser, VQUserListCallback, VQUserCal
   // ParseUser of the top-level "User" of `body`; null when there is none.
   static std::unique_ptr<VQUserRecord> ParseUserDocument(const std::string& body);
 
-  // The id of the user that the last add or update reply carried, 0 when it carried none.
-  // The centre's add writes it into the host's record after the add returned 0.
-  int GetLastUserId() const { return LastAddedId(); }
-
   // The list ("UserList", every child element a user) to the list callback; the user of
   // an add or update reply to the one callback; every owned reply to the reply slot.
   void OnResponse(int code, const VQReceived& reply) override;

@@ -5,7 +5,9 @@
 #include "common/text_int.h"
 #include "net/mgr_msg.h"
 
-void VQBaseMgr::OnError(int /*code*/) { VQMgrMsg::GetInstance()->SetReply(false, true); }
+void VQBaseMgr::OnError(int code) {
+  if (IsMyId(code) == 0) VQMgrMsg::GetInstance()->SetReply(false, true);
+}
 
 void VQBaseMgr::OnDelete(int id) {
   OnItemDeleted(id);

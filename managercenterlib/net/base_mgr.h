@@ -55,8 +55,8 @@ class VQBaseMgr {
   // A "QWL/1.0 200 OK" reply to a request of `code`, one of the owned codes (a state
   // handler sees every code).
   virtual void OnResponse(int code, const VQReceived& reply) = 0;
-  // A "QWL/1.0 400 Error" reply to a request of an owned `code`: the reply slot learns of
-  // the error.
+  // A "QWL/1.0 400 Error" reply to a request of `code`: for an owned code the reply slot
+  // learns of the error; any other code leaves it alone.
   virtual void OnError(int code);
   // A "SET" push of one of the taken roots or Data names.
   virtual void OnPush(const VQReceived& /*push*/) {}

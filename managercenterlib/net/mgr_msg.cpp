@@ -1,5 +1,7 @@
 #include "net/mgr_msg.h"
 
+#include <utility>
+
 namespace {
 
 thread_local VQMgrMsg::DispatchScope* t_scope = nullptr;
@@ -21,6 +23,14 @@ void VQMgrMsg::SetReply(bool ok, bool arrived) {
   if (!t_scope) return;
   t_scope->ok_ = ok;
   t_scope->arrived_ = arrived;
+}
+
+void VQMgrMsg::SetReplyId(int id) {
+  if (t_scope) t_scope->carried_.id = id;
+}
+
+void VQMgrMsg::SetReplyText(std::string text) {
+  if (t_scope) t_scope->carried_.text = std::move(text);
 }
 
 bool VQMgrMsg::IsReplyArrived() const { return t_scope && t_scope->arrived_; }

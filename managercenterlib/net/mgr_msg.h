@@ -6,7 +6,21 @@
 // calling thread, and the connection hands the outcome to the one request that waits for
 // that reply. Outside a scope the operations change nothing and the queries say false,
 // so no reply of one request, connection or centre can release the wait of another.
+//
+// What a reply carries back to the call that waits for it (the id of the record an add
+// made, a name the server gave) travels the same way: set in the scope of that reply's
+// dispatch, it reaches that request's waiter alone, never a field of a manager that the
+// next reply could change before the waiting thread reads it.
 #pragma once
+
+#include <string>
+#include <utility>
+
+// What one reply carries back to the request that waits for it.
+struct VQReplyCarried {
+  int id = 0;        // the id of the record the reply holds; 0 when it holds none
+  std::string text;  // a text the reply holds (the server's machine name); empty when none
+};
 
 class VQMgrMsg {
  public:
@@ -18,6 +32,9 @@ class VQMgrMsg {
   void SetReply(bool ok, bool arrived);
   bool IsReplyArrived() const;
   bool IsReplyOk() const;
+  // What the reply being dispatched carries back to its request.
+  void SetReplyId(int id);
+  void SetReplyText(std::string text);
 
   // The outcome of one reply's fan-out, collected on the thread that dispatches it.
   class DispatchScope {
@@ -29,12 +46,14 @@ class VQMgrMsg {
 
     bool Arrived() const { return arrived_; }
     bool Ok() const { return ok_; }
+    VQReplyCarried TakeCarried() { return std::move(carried_); }
 
    private:
     friend class VQMgrMsg;
     DispatchScope* outer_;
     bool ok_ = false;
     bool arrived_ = false;
+    VQReplyCarried carried_;
   };
 
  private:

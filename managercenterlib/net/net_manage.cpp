@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <exception>
+#include <utility>
 
 #include "net/command_request.h"
 #include "net/frame_format.h"
@@ -126,7 +127,8 @@ int64_t VQNetManage::Now() { return platform::MonotonicSeconds(); }
 int VQNetManage::Send(std::string_view text) {
   VQAutoLock hold(&lock_);
   const int s = socket_.load();
-  if (s == platform::kNoSocket || text.size() > UINT32_MAX) return -1;
+  // No frame is longer than the library accepts from the server.
+  if (s == platform::kNoSocket || text.size() > vqframe::kMaxServerPayload) return -1;
   VQSecureString frame(vqframe::kClientHeaderSize + text.size(), '\0');  // a LOGIN's tail is plain
   auto* bytes = reinterpret_cast<unsigned char*>(&frame[0]);
   vqframe::PutLength(bytes, static_cast<uint32_t>(text.size()));
@@ -164,7 +166,7 @@ int VQNetManage::PostRequest(std::string_view text, VQRequestCode code) {
   return SendRecorded(text, code, false, nullptr);
 }
 
-int VQNetManage::SendAndWait(std::string_view text, VQRequestCode code) {
+int VQNetManage::SendAndWait(std::string_view text, VQRequestCode code, VQReplyCarried* carried) {
   if (text.empty()) return kSendNoRequest;
   if (status_ == kStatusStopped || OnRunThread()) return kSendFailed;
   // The wait counts from before the send: a reply or a clock step that comes while the
@@ -176,7 +178,7 @@ int VQNetManage::SendAndWait(std::string_view text, VQRequestCode code) {
     if (pending_.DropStaleAndCheckBusy(start)) return kSendBusy;
     if (SendRecorded(text, code, true, &waiter) != kSendOk) return kSendFailed;
   }
-  return pending_.Wait(waiter, start);
+  return pending_.Wait(waiter, start, carried);
 }
 
 void VQNetManage::SetStatus(int status) {
@@ -304,17 +306,19 @@ int VQNetManage::OnReply(int cseq, bool ok) {
   if (!pending_.Claim(cseq, &claimed)) return -1;
   // No lock of the connection is held: the receivers and the host's callbacks run free.
   bool replyOk = ok;
+  VQReplyCarried carried;
   try {
     VQMgrMsg::DispatchScope scope;
     OnReplyForCode(claimed.request.code, ok);
     if (scope.Arrived()) replyOk = scope.Ok();
+    carried = scope.TakeCarried();
   } catch (...) {
     // The fan-out could not finish (memory ran out over a huge body): the waiting request
     // fails instead of waiting for ever, and the caller drops the message.
     pending_.Complete(claimed.waiter, kSendFailed);
     throw;
   }
-  pending_.Complete(claimed.waiter, replyOk ? kSendOk : kSendErrorReply);
+  pending_.Complete(claimed.waiter, replyOk ? kSendOk : kSendErrorReply, std::move(carried));
   return 0;
 }
 

@@ -126,8 +126,9 @@ class VQNetManage {
   int NextCSeq();
   // Whole seconds of the monotonic clock: the time of every connection timer.
   static int64_t Now();
-  // One frame, written within kSendLimitMs: -1 without a socket or when sending failed or
-  // ran out of time, else 0.
+  // One frame, written within kSendLimitMs: -1 without a socket, for a text longer than
+  // the 16 MiB the library accepts from the server, or when sending failed or ran out of
+  // time, else 0.
   int Send(std::string_view text);
   // Sends and records the request as pending, without the busy rule: 0 or 4.
   int SendRequest(std::string_view text, VQRequestCode code);
@@ -135,7 +136,8 @@ class VQNetManage {
   int PostRequest(std::string_view text, VQRequestCode code);
   // Sends and waits for the reply to this very request: 0, 1, 2 or 4. From the run
   // thread (a host callback), which alone could dispatch that reply: 4 at once, unsent.
-  int SendAndWait(std::string_view text, VQRequestCode code);
+  // `carried` (when not null) gets what that reply carried back (VQMgrMsg).
+  int SendAndWait(std::string_view text, VQRequestCode code, VQReplyCarried* carried = nullptr);
   // PostRequest with the heartbeat code.
   int PostHeartbeat(std::string_view text) { return PostRequest(text, kOnlineRequestCode); }
   // Removes the oldest pending request when it was sent more than kStaleSeconds ago.

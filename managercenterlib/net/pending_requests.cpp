@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <climits>
+#include <utility>
 
 #include "platform/clock.h"
 
@@ -9,6 +10,7 @@ struct VQPendingRequests::Waiter {
   bool claimed = false;
   bool done = false;
   int result = kSendFailed;
+  VQReplyCarried carried;
 };
 
 bool VQPendingRequests::DropStaleAndCheckBusy(int64_t now) {
@@ -56,23 +58,27 @@ bool VQPendingRequests::Claim(int cseq, Claimed* claimed) {
   return false;
 }
 
-void VQPendingRequests::Complete(const WaiterRef& waiter, int result) {
+void VQPendingRequests::Complete(const WaiterRef& waiter, int result, VQReplyCarried carried) {
   if (!waiter) return;
   {
     std::lock_guard<std::mutex> hold(mutex_);
     waiter->result = result;
+    waiter->carried = std::move(carried);
     waiter->done = true;
   }
   changed_.notify_all();
 }
 
-int VQPendingRequests::Wait(const WaiterRef& waiter, int64_t start) {
+int VQPendingRequests::Wait(const WaiterRef& waiter, int64_t start, VQReplyCarried* carried) {
   if (!waiter) return kSendFailed;
   // The bound ends when the clock's whole seconds pass start + kReplyWaitSeconds.
   const int64_t giveUpSecond = start + kReplyWaitSeconds + 1;
   std::unique_lock<std::mutex> hold(mutex_);
   for (;;) {
-    if (waiter->done) return waiter->result;
+    if (waiter->done) {
+      if (carried) *carried = waiter->carried;
+      return waiter->result;
+    }
     if (stopped_ && !waiter->claimed) return kSendFailed;
     if (platform::MonotonicSeconds() >= giveUpSecond) return kSendFailed;  // stays pending: busy
     changed_.wait_for(hold, std::chrono::milliseconds(platform::MsUntilSecond(giveUpSecond, INT_MAX)));

@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 
+#include "net/mgr_msg.h"
 #include "net/net_types.h"
 
 class VQPendingRequests {
@@ -53,13 +54,14 @@ class VQPendingRequests {
   // Takes the oldest entry with `cseq` off the list and claims its waiter: from now on the
   // waiter ends only with Complete or its 20-s bound. False when no entry has that CSeq.
   bool Claim(int cseq, Claimed* claimed);
-  // Ends a claimed wait with `result`.
-  void Complete(const WaiterRef& waiter, int result);
+  // Ends a claimed wait with `result` and what its reply carried.
+  void Complete(const WaiterRef& waiter, int result, VQReplyCarried carried = {});
 
   // Waits for the waiter's result: kSendFailed when stopped before its reply was claimed,
   // or when more than kReplyWaitSeconds passed since `start` (whole seconds of the
-  // connection's clock).
-  int Wait(const WaiterRef& waiter, int64_t start);
+  // connection's clock). `carried` (when not null) gets what this waiter's own reply
+  // carried, and stays as it was when the wait ended without one.
+  int Wait(const WaiterRef& waiter, int64_t start, VQReplyCarried* carried = nullptr);
 
   // The connection stopped: every wait not yet claimed returns kSendFailed.
   void Stop();

@@ -178,6 +178,37 @@ TEST(FireManageReaders, RegionsStopAtSixteen) {
   }
 }
 
+TEST(FireManageReaders, FirstChildOfTheListInANewRecord) {
+  struct Case {
+    const char* name;
+    std::string body;
+    int id;
+    int hasRegion;
+    std::vector<RegionCopy> regions;
+  };
+  const Case cases[] = {
+      {"the first of two inputs, with its regions",
+       XmlBody(R"(<FireList><Fire id="3" name="a"><FireRegion><r i="1" m="N"><Term i="10" /><Term i="11" /></r>)"
+               R"(<r i="2" /></FireRegion></Fire><Fire id="4" /></FireList>)"),
+       3, 1, {{1, "N", {10, 11}, false}, {2, "", {}, true}}},
+      {"an input without regions", XmlBody(R"(<FireList><Fire id="5" /></FireList>)"), 5, 0, {}},
+      {"an empty list", XmlBody("<FireList />"), 0, 0, {}},
+      {"no list", XmlBody(R"(<Fire id="6" />)"), 0, 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TiXmlDocument doc;
+    xml::Parse(doc, c.body);
+    const auto first = VQFireManage::ParseFirstFire(doc);
+    ASSERT_NE(first, nullptr);
+    const FireCopy fire(first->Get());
+    EXPECT_EQ(fire.id, c.id);
+    EXPECT_EQ(fire.hasRegion, c.hasRegion);
+    EXPECT_EQ(fire.regions, c.regions);
+    EXPECT_TRUE(fire.newTasks);
+  }
+}
+
 TEST_F(FireManageThreads, ListReplyGivesEveryInputWithItsRegions) {
   fanout_.Reply(VQFireManage::kListCode, true,
                 XmlBody(R"(<FireList><Fire id="1" name="A" status="2" ip="1.2.3.4" type="5" FireStatus="1" memo="m">)"

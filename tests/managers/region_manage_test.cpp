@@ -97,15 +97,12 @@ TEST_F(RegionManageThreads, EmptyOrMissingListStillCallsWithCountZero) {
 }
 
 TEST_F(RegionManageThreads, AddWritesBackTheIdOfItsOwnReplyOnly) {
-  fanout_.Reply(VQRegionManage::kAddCode, true, XmlBody(R"(<Region id="7" name="new" />)"));
-  EXPECT_EQ(manager_.GetLastRegionId(), 7);
-  // Pushes after the add do not change what the add writes back.
+  EXPECT_EQ(fanout_.Carried(VQRegionManage::kAddCode, XmlBody(R"(<Region id="7" name="new" />)")).id, 7);
+  // An update's reply carries no id back, whatever region it holds.
   fanout_.PushData(XmlBody(R"(<Region id="8" name="pushed" />)"));
-  fanout_.Reply(VQRegionManage::kUpdateCode, true, XmlBody(R"(<Region id="9" />)"));
-  EXPECT_EQ(manager_.GetLastRegionId(), 7);
+  EXPECT_EQ(fanout_.Carried(VQRegionManage::kUpdateCode, XmlBody(R"(<Region id="9" />)")).id, 0);
   // An add whose reply holds no region writes back 0, not the id of an earlier region.
-  fanout_.Reply(VQRegionManage::kAddCode, true, XmlBody("<BroadcastRegions />"));
-  EXPECT_EQ(manager_.GetLastRegionId(), 0);
+  EXPECT_EQ(fanout_.Carried(VQRegionManage::kAddCode, XmlBody("<BroadcastRegions />")).id, 0);
   EXPECT_TRUE(Log::lists.empty());
   EXPECT_EQ(Log::ones.size(), 2u);  // the push and the update, not the adds
 }

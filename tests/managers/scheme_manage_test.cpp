@@ -81,6 +81,25 @@ TEST(SchemeManageRequests, EveryRequestOfEveryKind) {
   EXPECT_EQ(s.Status, 0);  // nothing changes for a kind outside the three
 }
 
+// Two second callbacks told apart by what they do (so that no optimiser folds them).
+int g_secondCalls[2] = {};
+void VQ_CALLBACK SecondA(const VQScheme*, int) { ++g_secondCalls[0]; }
+void VQ_CALLBACK SecondB(const VQScheme*, int count) { g_secondCalls[1] += count; }
+
+TEST(SchemeManageCallbacks, TheSecondCallbackIsKeptUnlessNull) {
+  struct Step {
+    VQSchemeListCallback given;
+    VQSchemeListCallback stored;
+  };
+  const Step steps[] = {{&SecondA, &SecondA}, {nullptr, &SecondA}, {&SecondB, &SecondB}};
+  VQSchemeManage manager;
+  EXPECT_EQ(manager.GetSecondCallback(), nullptr);
+  for (const Step& step : steps) {
+    manager.SetCallbacks(&Log::List, step.given, &Log::One, &Log::Deleted);
+    EXPECT_EQ(manager.GetSecondCallback(), step.stored);
+  }
+}
+
 TEST(SchemeManageRequests, CodesOfTheKinds) {
   VQSchemeManage m;
   EXPECT_EQ(VQSchemeManage::CodeOf(kScheme, VQSchemeManage::kList), 76);
@@ -121,10 +140,8 @@ TEST_F(SchemeManageThreads, ListRepliesReadTheSchemeListOnly) {
 }
 
 TEST_F(SchemeManageThreads, AddUpdateAndDeleteRepliesOfThePlainKindCallBack) {
-  EXPECT_EQ(fanout_.Reply(77, true, XmlBody(R"(<Scheme Id="12" SchemeName="new" />)")), kSendOk);
-  EXPECT_EQ(manager_.GetLastSchemeId(), 12);
-  EXPECT_EQ(fanout_.Reply(81, true, XmlBody(R"(<AmpScheme Id="13" />)")), kSendOk);  // no callback
-  EXPECT_EQ(manager_.GetLastSchemeId(), 13);
+  EXPECT_EQ(fanout_.Carried(77, XmlBody(R"(<Scheme Id="12" SchemeName="new" />)")).id, 12);
+  EXPECT_EQ(fanout_.Carried(81, XmlBody(R"(<AmpScheme Id="13" />)")).id, 13);  // no callback
   EXPECT_EQ(fanout_.Reply(78, true, XmlBody(R"(<Scheme Id="14" level="2" />)")), kSendOk);
   ASSERT_EQ(Log::ones.size(), 2u);
   EXPECT_EQ(Log::ones[0].Id, 12);
@@ -143,14 +160,12 @@ TEST_F(SchemeManageThreads, AddUpdateAndDeleteRepliesOfThePlainKindCallBack) {
 }
 
 TEST_F(SchemeManageThreads, AnAddWithoutASchemeWritesBackNoEarlierId) {
-  EXPECT_EQ(fanout_.Reply(77, true, XmlBody(R"(<Scheme Id="12" />)")), kSendOk);
+  EXPECT_EQ(fanout_.Carried(77, XmlBody(R"(<Scheme Id="12" />)")).id, 12);
   VQScheme doomed = MakeScheme(5, "old", 1);
   manager_.BuildDeleteRequest(1, &doomed, kScheme);
-  EXPECT_EQ(fanout_.Reply(79, true), kSendOk);
+  EXPECT_EQ(fanout_.Carried(79, XmlBody(R"(<Scheme Id="5" />)")).id, 0);  // a delete carries no id back
   fanout_.PushData(XmlBody(R"(<Scheme Id="8" />)"));
-  EXPECT_EQ(manager_.GetLastSchemeId(), 12);  // neither the delete nor the push
-  EXPECT_EQ(fanout_.Reply(77, true), kSendOk);
-  EXPECT_EQ(manager_.GetLastSchemeId(), 0);
+  EXPECT_EQ(fanout_.Carried(77).id, 0);
   EXPECT_EQ(fanout_.Reply(78, true), kSendOk);
   ASSERT_EQ(Log::ones.size(), 2u);  // the first add and the push; no stale scheme
   EXPECT_EQ(Log::ones[1].Id, 8);
@@ -181,17 +196,15 @@ TEST_F(SchemeManageThreads, ConcurrentDeletesAndPushes) {
     for (int i = 0; !done.load(); ++i) {
       s.Id = i;
       manager_.BuildDeleteRequest(i, &s, kScheme);
-      (void)manager_.GetLastSchemeId();
     }
   });
   for (int i = 0; i < 5; ++i) {
     fanout_.PushData(XmlBody(R"(<Scheme Id="2" />)"));
     fanout_.Reply(79, true);
-    fanout_.Reply(77, true, XmlBody(R"(<Scheme Id="3" />)"));
+    EXPECT_EQ(fanout_.Carried(77, XmlBody(R"(<Scheme Id="3" />)")).id, 3);
   }
   done = true;
   host.join();
-  EXPECT_EQ(manager_.GetLastSchemeId(), 3);
   EXPECT_EQ(Log::deleted.size(), 5u);
 }
 

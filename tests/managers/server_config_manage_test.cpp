@@ -63,6 +63,29 @@ TEST(ServerConfigRequests, EveryRowGivesItsExactText) {
             "SET QWL/1.0\r\nData: DateTime\r\nCSeq: 7\r\nContextLength: " + std::to_string(time.size()) + "\r\n\r\n" + time);
 }
 
+TEST(ServerConfigRequests, Int64DocumentHoldsTheValueInSignedDecimal) {
+  struct Case {
+    const char* element;
+    const char* attribute;
+    int64_t value;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"DateTime", "time", 0, XmlBody(R"(<DateTime time="0" />)")},
+      {"DateTime", "time", -1, XmlBody(R"(<DateTime time="-1" />)")},
+      {"Size", "bytes", std::numeric_limits<int64_t>::max(), XmlBody(R"(<Size bytes="9223372036854775807" />)")},
+      {"Size", "bytes", std::numeric_limits<int64_t>::min(), XmlBody(R"(<Size bytes="-9223372036854775808" />)")},
+      {"Size", "bytes", int64_t{1} << 32, XmlBody(R"(<Size bytes="4294967296" />)")},
+      {nullptr, "time", 1, ""},
+      {"", "time", 1, ""},
+      {"DateTime", nullptr, 1, ""},
+      {"DateTime", "", 1, ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(VQServerConfigManage::BuildInt64Document(c.element, c.attribute, c.value), c.expected) << c.value;
+  }
+}
+
 TEST(ServerConfigRequests, RowsSayTheCodesTheRepliesAreReadUnder) {
   const int codes[] = {144, 144, 146, 147, 148, 149, 150, 151, 151, 153, 154, 155};
   for (int i = 0; i < VQServerConfigManage::kRequestCount; ++i) EXPECT_EQ(VQServerConfigManage::kShapes[i].code, codes[i]) << i;
@@ -249,11 +272,11 @@ TEST_F(ServerConfigThreads, StorageStartsAtTheFirstInnerStorageInfo) {
 }
 
 TEST_F(ServerConfigThreads, MachineNameIsKeptFromRepliesOnlyAndForgottenByANewRequest) {
-  EXPECT_EQ(fanout_.Reply(154, true, XmlBody(R"(<MachineName name="srv-1" />)")), kSendOk);
+  EXPECT_EQ(fanout_.Carried(154, XmlBody(R"(<MachineName name="srv-1" />)")).text, "srv-1");
   EXPECT_EQ(manager_.GetMachineName(), "srv-1");
   fanout_.Push("MachineName", XmlBody(R"(<MachineName name="pushed" />)"));
   EXPECT_EQ(manager_.GetMachineName(), "srv-1");
-  EXPECT_EQ(fanout_.Reply(155, true, XmlBody(R"(<MachineName name="srv-2" />)")), kSendOk);
+  EXPECT_EQ(fanout_.Carried(155, XmlBody(R"(<MachineName name="srv-2" />)")).text, "srv-2");
   EXPECT_EQ(manager_.GetMachineName(), "srv-2");
   EXPECT_EQ(Heard::machineNames, (std::vector<std::string>{"srv-1", "pushed", "srv-2"}));
   // A new request forgets the name, so a reply without one cannot hand on the old one.

@@ -185,17 +185,17 @@ TEST_F(TaskRepliesThreads, PushesOfItsDataNameGoToTheSetCallback) {
 }
 
 TEST_F(TaskRepliesThreads, AddKeepsTheIdOfItsOwnReplyWhateverPushesFollow) {
-  EXPECT_EQ(fanout_.Reply(13, true, XmlBody(R"(<Task id="5" />)")), kSendOk);
+  EXPECT_EQ(fanout_.Carried(13, XmlBody(R"(<Task id="5" />)")).id, 5);
   // A pushed task between the add's reply and the host's read of the id.
   fanout_.Push("Task", XmlBody(R"(<Task id="9" />)"));
   EXPECT_EQ(manager_.GetRepliedTaskId(), 5);
   EXPECT_EQ(manager_.GetLastTask().id, 9);  // the last task read is the pushed one
   // An add whose reply holds no task writes back 0, not an earlier id.
-  EXPECT_EQ(fanout_.Reply(13, true), kSendOk);
+  EXPECT_EQ(fanout_.Carried(13).id, 0);
   EXPECT_EQ(manager_.GetRepliedTaskId(), 0);
   EXPECT_EQ(fanout_.Reply(18, true, XmlBody(R"(<Task id="4" />)")), kSendOk);
   EXPECT_EQ(manager_.GetRepliedTaskId(), 4);
-  EXPECT_EQ(fanout_.Reply(12, true, XmlBody(R"(<Task id="3" />)")), kSendOk);
+  EXPECT_EQ(fanout_.Carried(12, XmlBody(R"(<Task id="3" />)")).id, 0);  // not an add or update: no id carried
   EXPECT_EQ(manager_.GetRepliedTaskId(), 4);
 }
 

@@ -61,14 +61,11 @@ TEST_F(MapsViewMgrThreads, EmptyOrMissingList) {
 }
 
 TEST_F(MapsViewMgrThreads, AddReplyCallsOneItemAndSetsTheIdElseZero) {
-  fanout_.Reply(YVTerminalMapsViewMgr::kAddCode, true, XmlBody(R"(<MapsItem id="21" tid="3" />)"));
-  EXPECT_EQ(manager_.GetLastItemId(), 21);
+  EXPECT_EQ(fanout_.Carried(YVTerminalMapsViewMgr::kAddCode, XmlBody(R"(<MapsItem id="21" tid="3" />)")).id, 21);
   ASSERT_EQ(Log::ones.size(), 1u);
   EXPECT_EQ(Log::ones[0].tid, 3);
   fanout_.PushData(XmlBody(R"(<MapsItem id="22" />)"));
-  EXPECT_EQ(manager_.GetLastItemId(), 21);
-  fanout_.Reply(YVTerminalMapsViewMgr::kAddCode, true, XmlBody("<MapsItemList />"));
-  EXPECT_EQ(manager_.GetLastItemId(), 0);
+  EXPECT_EQ(fanout_.Carried(YVTerminalMapsViewMgr::kAddCode, XmlBody("<MapsItemList />")).id, 0);
   EXPECT_EQ(Log::ones.size(), 2u);
 }
 
@@ -96,12 +93,11 @@ TEST(MapsViewMgrNoCallbacksThreads, MessagesBeforeTheCallbacksAreSetAreHandledWi
   const auto send = [&] {
     const std::string list = XmlBody("<MapsItemList><MapsItem /></MapsItemList>");
     EXPECT_EQ(fanout.Reply(YVTerminalMapsViewMgr::kListCode, true, list), kSendOk);
-    EXPECT_EQ(fanout.Reply(YVTerminalMapsViewMgr::kAddCode, true, XmlBody("<MapsItem id=\"3\" />")), kSendOk);
+    EXPECT_EQ(fanout.Carried(YVTerminalMapsViewMgr::kAddCode, XmlBody("<MapsItem id=\"3\" />")).id, 3);
     fanout.PushData(XmlBody("<MapsItem />"));
     fanout.Delete("", 1);
   };
   send();
-  EXPECT_EQ(manager.GetLastItemId(), 3);
   Log::Reset();
   manager.SetCallbacks(&Log::List, &Log::One, &Log::Deleted);
   send();

@@ -35,4 +35,18 @@ TEST(TextToInt64, ReadsAsAtoiDoesAndClampsToInt64) {
   EXPECT_EQ(TextToInt64(static_cast<const char*>(nullptr)), 0);
 }
 
+TEST(Int64ToText, WritesSignedDecimalThatReadsBack) {
+  const Case cases[] = {
+      {"0", 0},
+      {"-17", -17},
+      {"2147483648", 2147483648},
+      {"9223372036854775807", std::numeric_limits<int64_t>::max()},
+      {"-9223372036854775808", std::numeric_limits<int64_t>::min()},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Int64ToText(c.value), c.text);
+    EXPECT_EQ(TextToInt64(Int64ToText(c.value)), c.value);
+  }
+}
+
 }  // namespace

@@ -77,22 +77,15 @@ TEST_F(UserManageRepliesThreads, EmptyListCountsZeroMissingListGivesNull) {
 }
 
 TEST_F(UserManageRepliesThreads, AddAndUpdateRepliesCallOneUserAndSetTheLastId) {
-  EXPECT_EQ(manager_.GetLastUserId(), 0);
-  EXPECT_EQ(fanout_.Reply(VQUserManage::kAddCode, true, XmlBody(R"(<User id="31" name="new" pw="secret" />)")),
-            kSendOk);
-  EXPECT_EQ(manager_.GetLastUserId(), 31);
-  fanout_.Reply(VQUserManage::kUpdateCode, true, XmlBody(R"(<User id="32" lv="250" />)"));
-  EXPECT_EQ(manager_.GetLastUserId(), 32);
+  EXPECT_EQ(fanout_.Carried(VQUserManage::kAddCode, XmlBody(R"(<User id="31" name="new" pw="secret" />)")).id, 31);
+  EXPECT_EQ(fanout_.Carried(VQUserManage::kUpdateCode, XmlBody(R"(<User id="32" lv="250" />)")).id, 32);
   ASSERT_EQ(Log::ones.size(), 2u);
   EXPECT_EQ(Log::ones[0].pw, "secret");
   EXPECT_EQ(Log::ones[1].lv, 100);
-  // A pushed user leaves the id alone; an add reply without a user gives 0.
+  // An add reply without a user carries 0 back.
   fanout_.PushData(XmlBody(R"(<User id="40" />)"));
-  EXPECT_EQ(manager_.GetLastUserId(), 32);
   EXPECT_EQ(fanout_.Reply(VQUserManage::kAddCode, false), kSendErrorReply);
-  EXPECT_EQ(manager_.GetLastUserId(), 32);
-  fanout_.Reply(VQUserManage::kAddCode, true, XmlBody("<UserList />"));
-  EXPECT_EQ(manager_.GetLastUserId(), 0);
+  EXPECT_EQ(fanout_.Carried(VQUserManage::kAddCode, XmlBody("<UserList />")).id, 0);
   EXPECT_EQ(Log::ones.size(), 3u);
 }
 

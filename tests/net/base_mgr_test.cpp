@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "net/mgr_msg.h"
@@ -11,7 +12,7 @@ namespace {
 
 class Receiver : public VQBaseMgr {
  public:
-  explicit Receiver(std::initializer_list<int> codes = {}) { SetOwnedCodes(codes); }
+  explicit Receiver(const std::vector<int>& codes = {}) { SetOwnedCodes(codes.data(), static_cast<int>(codes.size())); }
   void OnResponse(int, const VQReceived&) override {}
   void OnItemDeleted(int id) override { g_calls.push_back("deleted " + std::to_string(id)); }
 
@@ -48,13 +49,28 @@ TEST(BaseMgr, ADeletionReachesTheReceiverThenTheHost) {
   EXPECT_EQ(Receiver::g_calls, (std::vector<std::string>{"deleted -1", "callback -1"}));
 }
 
-TEST(BaseMgr, AnErrorReplyReachesTheReplySlotAsAFailure) {
-  Receiver r({7});
-  VQMgrMsg::DispatchScope scope;
-  VQMgrMsg::GetInstance()->SetReply(true, false);
-  r.OnError(7);
-  EXPECT_TRUE(scope.Arrived());
-  EXPECT_FALSE(scope.Ok());
+TEST(BaseMgr, AnErrorReplySignalsTheReplySlotOnlyForAnOwnedCode) {
+  struct Case {
+    const char* name;
+    std::vector<int> owned;
+    int code;
+    bool signalled;
+  };
+  const Case cases[] = {
+      {"an owned code", {7, 8}, 7, true},
+      {"the last owned code", {7, 8}, 8, true},
+      {"a code it does not own", {7, 8}, 9, false},
+      {"a receiver without codes", {}, 7, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Receiver r(c.owned);
+    VQMgrMsg::DispatchScope scope;
+    VQMgrMsg::GetInstance()->SetReply(true, false);  // what the slot held before
+    r.OnError(c.code);
+    EXPECT_EQ(scope.Arrived(), c.signalled);
+    EXPECT_EQ(scope.Ok(), !c.signalled) << "a slot left alone keeps what it held";
+  }
 }
 
 TEST(MgrMsg, ASignalBelongsToTheDispatchOfItsThread) {
@@ -74,6 +90,25 @@ TEST(MgrMsg, ASignalBelongsToTheDispatchOfItsThread) {
   EXPECT_TRUE(slot->IsReplyOk());
   slot->ResetReply();
   EXPECT_FALSE(outer.Arrived());
+}
+
+TEST(MgrMsgThreads, WhatAReplyCarriesBelongsToTheDispatchOfItsThread) {
+  VQMgrMsg* slot = VQMgrMsg::GetInstance();
+  slot->SetReplyId(3);  // no reply is being dispatched: nobody hears it
+  VQMgrMsg::DispatchScope outer;
+  slot->SetReplyId(5);
+  slot->SetReplyText("outer");
+  {
+    VQMgrMsg::DispatchScope inner;
+    slot->SetReplyId(7);
+    const VQReplyCarried carried = inner.TakeCarried();
+    EXPECT_EQ(carried.id, 7);
+    EXPECT_EQ(carried.text, "");
+  }
+  std::thread([slot] { slot->SetReplyId(9); }).join();  // another thread's dispatch
+  const VQReplyCarried carried = outer.TakeCarried();
+  EXPECT_EQ(carried.id, 5);
+  EXPECT_EQ(carried.text, "outer");
 }
 
 }  // namespace

@@ -287,7 +287,8 @@ TEST(NetManageWaitThreads, AStopBreaksASendThatTheServerDoesNotTake) {
   const int server = platform::AcceptConnection(listener, 2000);
   ASSERT_NE(server, platform::kNoSocket);
 
-  const std::string huge(size_t{32} << 20, 'x');
+  // More than the socket buffers hold, within the 16 MiB that the library sends at most.
+  const std::string huge(size_t{15} << 20, 'x');
   auto sent = std::async(std::launch::async, [&] { return centre.Send(huge); });
   // The frame is on its way: the first MiB of it arrived. Then the server reads no more.
   size_t read = 0;

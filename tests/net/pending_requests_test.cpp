@@ -76,6 +76,44 @@ TEST(PendingRequests, AWaiterEndsWithItsResultTheStopOrTheBound) {
   }
 }
 
+TEST(PendingRequests, WhatAReplyCarriesReachesItsOwnWaiterOnly) {
+  struct Case {
+    const char* name;
+    bool completed;  // false: the wait ends by the stop
+    int result;
+    int id;  // what Wait leaves in the caller's record
+    const char* text;
+  };
+  const Case cases[] = {
+      {"completed", true, kSendOk, 12, "srv-12"},
+      {"ended by the stop", false, kSendFailed, -1, "untouched"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeClock clock(kStart);
+    VQPendingRequests pending;
+    VQPendingRequests::WaiterRef mine = pending.Add(Request(1), true, nullptr);
+    VQPendingRequests::WaiterRef other = pending.Add(Request(2), true, nullptr);
+    VQPendingRequests::Claimed claimed;
+    ASSERT_TRUE(pending.Claim(2, &claimed));
+    pending.Complete(claimed.waiter, kSendOk, VQReplyCarried{99, "srv-99"});
+    if (c.completed) {
+      ASSERT_TRUE(pending.Claim(1, &claimed));
+      pending.Complete(claimed.waiter, kSendOk, VQReplyCarried{12, "srv-12"});
+    } else {
+      pending.Stop();
+    }
+    VQReplyCarried carried{-1, "untouched"};
+    EXPECT_EQ(pending.Wait(mine, kStart, &carried), c.result);
+    EXPECT_EQ(carried.id, c.id);
+    EXPECT_EQ(carried.text, c.text);
+    VQReplyCarried others;
+    EXPECT_EQ(pending.Wait(other, kStart, &others), kSendOk);
+    EXPECT_EQ(others.id, 99);
+    EXPECT_EQ(others.text, "srv-99");
+  }
+}
+
 TEST(PendingRequestsThreads, CompletionWakesTheWaiterAndTheBoundHoldsWhileClaimed) {
   FakeClock clock(kStart);
   VQPendingRequests pending;

@@ -41,7 +41,14 @@ class CentreFanout {
 
   // A synchronous request of `code`, answered by the peer with "QWL/1.0 200 OK" (ok) or
   // "QWL/1.0 400 Error" and `body`: what the request returns (kSendOk, kSendErrorReply).
-  int Reply(int code, bool ok, const std::string& body = std::string());
+  // `carried` gets what the reply carried back to the request (an added id, a name).
+  int Reply(int code, bool ok, const std::string& body = std::string(), VQReplyCarried* carried = nullptr);
+  // What a "200 OK" reply with `body` to a synchronous request of `code` carried back.
+  VQReplyCarried Carried(int code, const std::string& body = std::string()) {
+    VQReplyCarried carried;
+    EXPECT_EQ(Reply(code, true, body, &carried), kSendOk);
+    return carried;
+  }
   // A "SET" push from the peer, with a Data header when `data` is not empty.
   void Push(const std::string& data, const std::string& body);
   void PushData(const std::string& body) { Push(std::string(), body); }
