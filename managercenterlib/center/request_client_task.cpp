@@ -42,7 +42,7 @@ int VQManageCenter::UpdateClientTask(QWLTask* task) {
         task->pn = withoutFiles.pn;
         return text;
       },
-      [&](ClientTasks& m) { task->id = m.GetRepliedTaskId(); });
+      [&](ClientTasks&, const VQReplyCarried& reply) { task->id = reply.id; });
 }
 
 int VQManageCenter::EndClientTask(const QWLTask* task) {

@@ -259,7 +259,6 @@ void VQTaskBaseManage::OnResponse(int code, const VQReceived& reply) {
   // follow.
   if (code == row_.codes.add || code == row_.codes.update) {
     const int id = parsed ? parsed->id : 0;
-    repliedTaskId_ = id;
     VQMgrMsg::GetInstance()->SetReplyId(id);
   }
 

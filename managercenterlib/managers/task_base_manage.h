@@ -104,10 +104,6 @@ class VQTaskBaseManage : public VQRecordManage<QWLTask, VQTaskListCallback, VQTa
   // The body of the add, update and terminal requests; empty for a null task.
   std::string BuildTaskBody(const QWLTask* task) const;
 
-  // The id of the task that the reply to the last add or update carried, 0 when it
-  // carried none. Pushes never change it, but the next reply does: the centre writes into
-  // the host's task the same id as its own request's reply carried it back (VQMgrMsg).
-  int GetRepliedTaskId() const { return repliedTaskId_.load(); }
   // The scalar members of the last single task read from a reply or a push (its arrays
   // null); a new task before any.
   QWLTask GetLastTask() const;
@@ -180,7 +176,6 @@ class VQTaskBaseManage : public VQRecordManage<QWLTask, VQTaskListCallback, VQTa
   VQCallbackSlot<VQTaskCallback> set_{nullptr};
   VQCallbackSlot<VQTaskCallback> added_{nullptr};
   VQCallbackSlot<VQTaskListCallback> secondList_{nullptr};
-  std::atomic<int> repliedTaskId_{0};
   mutable std::mutex lastTaskMutex_;  // the last task is read by host threads
   QWLTask lastTask_;
   QWLTask working_;

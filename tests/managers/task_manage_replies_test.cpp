@@ -186,17 +186,13 @@ TEST_F(TaskRepliesThreads, PushesOfItsDataNameGoToTheSetCallback) {
 
 TEST_F(TaskRepliesThreads, AddKeepsTheIdOfItsOwnReplyWhateverPushesFollow) {
   EXPECT_EQ(fanout_.Carried(13, XmlBody(R"(<Task id="5" />)")).id, 5);
-  // A pushed task between the add's reply and the host's read of the id.
+  // A pushed task after the add's reply is the last task read, but carries no id.
   fanout_.Push("Task", XmlBody(R"(<Task id="9" />)"));
-  EXPECT_EQ(manager_.GetRepliedTaskId(), 5);
-  EXPECT_EQ(manager_.GetLastTask().id, 9);  // the last task read is the pushed one
-  // An add whose reply holds no task writes back 0, not an earlier id.
+  EXPECT_EQ(manager_.GetLastTask().id, 9);
+  // An add whose reply holds no task carries 0, not an earlier id.
   EXPECT_EQ(fanout_.Carried(13).id, 0);
-  EXPECT_EQ(manager_.GetRepliedTaskId(), 0);
-  EXPECT_EQ(fanout_.Reply(18, true, XmlBody(R"(<Task id="4" />)")), kSendOk);
-  EXPECT_EQ(manager_.GetRepliedTaskId(), 4);
+  EXPECT_EQ(fanout_.Carried(18, XmlBody(R"(<Task id="4" />)")).id, 4);  // an update
   EXPECT_EQ(fanout_.Carried(12, XmlBody(R"(<Task id="3" />)")).id, 0);  // not an add or update: no id carried
-  EXPECT_EQ(manager_.GetRepliedTaskId(), 4);
 }
 
 class TaskVariantsThreads : public ::testing::Test {
@@ -223,8 +219,7 @@ TEST_F(TaskVariantsThreads, PowerTaskPushesAndDeletionsReachBothPowerManagers) {
   EXPECT_EQ(Play::deleted, std::vector<int>{4});
   EXPECT_EQ(Other::deleted, std::vector<int>{4});
   // Their replies are read and call nothing back.
-  EXPECT_EQ(fanout_.Reply(51, true, XmlBody(R"(<PowerTask id="8" />)")), kSendOk);
-  EXPECT_EQ(fanout_.Manager<VQTouchPowerTaskManage>().GetRepliedTaskId(), 8);
+  EXPECT_EQ(fanout_.Carried(51, XmlBody(R"(<PowerTask id="8" />)")).id, 8);
   EXPECT_EQ(fanout_.Reply(28, true, XmlBody(R"(<PowerTaskList><PowerTask /></PowerTaskList>)")), kSendOk);
   EXPECT_EQ(Play::Calls() + Other::Calls(), 4u);
 }
