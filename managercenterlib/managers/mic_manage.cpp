@@ -124,7 +124,7 @@ std::string VQMicManage::BuildDeleteRequest(int cseq, int id) {
 
 std::string VQMicManage::BuildUpdateRequest(int cseq, const VQMic* mic) {
   t_lastBuiltCode = kUpdateCode;
-  if (!mic) return {};
+  if (!mic || !xml::FitsWrittenIds(mic->termCount)) return {};
   return BuildSetById(cseq, "Mic", mic->head.id, BuildMicXml(mic));
 }
 

@@ -49,6 +49,14 @@ const IdListRequest kRequests[] = {
      [](VQCenterHandle h, int32_t* ids, int count) { return AlarmOn(h, ids, count, nullptr, 0); }},
     {"the alarm's terminals",
      [](VQCenterHandle h, int32_t* ids, int count) { return AlarmOn(h, nullptr, 0, ids, count); }},
+    {"a microphone's terminals",
+     [](VQCenterHandle h, int32_t* ids, int count) {
+       VQMic mic{};
+       mic.head.id = 4;
+       mic.terms = ids;
+       mic.termCount = count;
+       return updateData(h, VQ_DATA_MIC, &mic);
+     }},
 };
 
 class CentreIdCapsThreads : public RequestRoadTest {
@@ -90,14 +98,18 @@ TEST_F(CentreIdCapsThreads, AListOfAtMostTheCapIsSentWholeALongerOneNotAtAll) {
 }
 
 TEST_F(CentreIdCapsThreads, ARequestLongerThanSixteenMebibytesIsNotSent) {
-  // A microphone with 2.2 million terminals: about 17.6 MB of ids in its update.
-  std::vector<int32_t> terms = ManyIds(2200000);
-  VQMic mic{};
-  mic.head.id = 4;
-  mic.terms = terms.data();
-  mic.termCount = static_cast<int32_t>(terms.size());
+  // A play task with as many files as a list may hold, each with the longest path: about
+  // 19 MB of file rows in its add.
+  std::vector<QWLFile> files(kCap);
+  for (size_t i = 0; i < files.size(); ++i) {
+    files[i].i = static_cast<uint16_t>(i);
+    std::fill(files[i].path, files[i].path + 255, 'p');
+  }
+  QWLTask task{};
+  task.files = files.data();
+  task.file_count = static_cast<uint32_t>(files.size());
   const size_t before = SentBeforeABarrier().size();
-  EXPECT_EQ(updateData(road_.Handle(), VQ_DATA_MIC, &mic), -1);
+  EXPECT_EQ(addData(road_.Handle(), VQ_DATA_PLAY_TASK, &task), -1);
   EXPECT_EQ(SentBeforeABarrier().size(), before);
   // Nor does a frame of that length leave by the connection's own send (last: the peer
   // would drop a connection that sent one).
