@@ -118,12 +118,7 @@ void VQManageCenter::SetBroadcastCallbacks(VQBroadcastListCallback list, VQBroad
 
 void VQManageCenter::SetLevelCallbacks(VQLevelListCallback list, VQDeletedItemCallback deleted,
                                        VQLevelCallback pushed) {
-  // The levels store every pointer as it comes, null included; the level manager's own
-  // setter keeps a stored callback for null, so its callbacks are cleared first.
-  WithManager<VQLevelManage>(managers_, [&](auto& m) {
-    m.ClearCallbacks();
-    m.SetCallbacks(list, deleted, pushed);
-  });
+  WithManager<VQLevelManage>(managers_, [&](auto& m) { m.SetCallbacks(list, deleted, pushed); });
 }
 
 void VQManageCenter::SetServiceLogCallback(VQServiceLogCallback log) {

@@ -21,8 +21,10 @@ class VQLevelManage : public VQRecordManage<VQLevel, VQLevelListCallback, VQLeve
   // The tag is empty: a DELETE push without a Type reaches the deleted callback.
   VQLevelManage();
 
-  // Null keeps the stored callback.
-  using VQRecordManage::SetCallbacks;
+  // The level setter stores every callback as it comes, null included.
+  void SetCallbacks(VQLevelListCallback list, VQDeletedItemCallback deleted, VQLevelCallback one) {
+    StoreCallbacks(list, deleted, one);
+  }
 
   static std::string BuildGetListRequest(int cseq);
   // Empty for a null record or list.

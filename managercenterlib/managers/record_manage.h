@@ -62,6 +62,13 @@ class VQRecordManage : public VQTermBaseManage, public VQBaseMgr {
     KeepUnlessNull(one_, one);
   }
 
+  // Stores each callback as it comes, null included (a null clears its callback).
+  void StoreCallbacks(ListCallback list, VQDeletedItemCallback deleted, RecordCallback one) {
+    list_.store(list);
+    SetDeletedItemCallback(deleted);
+    one_.store(one);
+  }
+
   // Forgets the list, record and deleted-item callbacks.
   void ClearCallbacks() {
     list_.store(nullptr);
