@@ -561,7 +561,8 @@ VQ_STATIC_ASSERT(sizeof(VQMicMapRegion) == (sizeof(void*) == 8 ? 416 : 404), VQM
 #define VQ_MAX_FIRE_REGIONS 16
 #define VQ_MAX_MIC_TERMS 10002
 
-/* A microphone (paging console). */
+/* A microphone (paging console). An update writes at most 65,536 terminal ids: updating
+ * a microphone with more gives -1 and sends nothing. */
 typedef struct VQMic {
   VQBaseTerminal head;     /* status 1, 2, 4 or 8, anything else 0; type 0 */
   int32_t code;
@@ -728,6 +729,8 @@ typedef void(VQ_CALLBACK* VQBroadcastCallback)(const VQBroadcast* record);
  * otherwise as each function says. Exceptions: getLoginCode gives 0 for a null handle,
  * IsLive gives false for a null handle and true for one that is no live centre. */
 typedef void* VQCenterHandle;
+/* The result of the functions that act on a centre (-1, or 0, 1, 2, 4 as each says). */
+typedef int VQApiResult;
 
 /* Process-wide set-up and clean-up of the sockets: 0, or -1 on failure. */
 VQ_API int initWSAStartup(void);
@@ -737,11 +740,11 @@ VQ_API int uninitWSAStartup(void);
 VQ_API VQCenterHandle initNetSystem(void);
 /* Starts the centre's run thread: it connects, logs in and stays online. 0; -1 when the
  * centre runs already or the thread could not start. */
-VQ_API int runSystem(VQCenterHandle h);
+VQ_API VQApiResult runSystem(VQCenterHandle h);
 /* Both ask the run loop to end within one turn (about 70 ms); the run-ended callback is
  * not called after such a stop. 0. A centre that was never run stays registered. */
-VQ_API int stopRunSystem(VQCenterHandle h);
-VQ_API int uninitNetSystem(VQCenterHandle h);
+VQ_API VQApiResult stopRunSystem(VQCenterHandle h);
+VQ_API VQApiResult uninitNetSystem(VQCenterHandle h);
 /* Whether a stop was requested or the centre stopped by itself (true), or it goes on
  * (false). A true result does not mean the centre has ended: getSystemStauts gives -1
  * once it has. */
@@ -754,24 +757,24 @@ VQ_API int getLoginCode(VQCenterHandle h);
 VQ_API int getVersion(char** out);
 
 /* The settings below are used by the centre's next connect and login.
- * The host is a dotted IPv4 address or a host name of at most 255 characters (-1 for a
+ * The host is a dotted IPv4 address or a host name of at most 127 characters (-1 for a
  * longer one); it is resolved at once, and a host that cannot be resolved makes the
  * connect fail. */
-VQ_API int setServerIpAndPort(VQCenterHandle h, const char* host, int port);
-/* `host` receives the host text with its NUL (256 bytes always suffice). */
-VQ_API int getServerIpAndPort(VQCenterHandle h, char* host, int* port);
+VQ_API VQApiResult setServerIpAndPort(VQCenterHandle h, const char* host, int port);
+/* `host` receives the host text with its NUL (128 bytes always suffice). */
+VQ_API VQApiResult getServerIpAndPort(VQCenterHandle h, char* host, int* port);
 /* The user name is cut to 19 bytes and the password to 32. -1, and nothing changes,
  * when either holds a CR or LF. */
-VQ_API int setServerUserAndPassWord(VQCenterHandle h, const char* user, const char* password);
+VQ_API VQApiResult setServerUserAndPassWord(VQCenterHandle h, const char* user, const char* password);
 /* `user` receives up to 20 bytes and `password` up to 33, each with its NUL. */
-VQ_API int getServerUserAndPasswd(VQCenterHandle h, char* user, char* password);
+VQ_API VQApiResult getServerUserAndPasswd(VQCenterHandle h, char* user, char* password);
 /* With talkback set, the centre logs in as a talkback client with this identifier. */
-VQ_API int setIsTalkbackAndTalkbackID(VQCenterHandle h, bool talkback, int talkbackId);
+VQ_API VQApiResult setIsTalkbackAndTalkbackID(VQCenterHandle h, bool talkback, int talkbackId);
 /* Copies the whole current-user record into `out`, a VQUser: before a login what
  * setServerUserAndPassWord set, after an accepted login the server's record of that
  * user. Its id-list pointers point into the centre's own lists, which change with the
  * next login reply and go with the centre: copy what you keep. */
-VQ_API int getCurrentUser(VQCenterHandle h, void* out);
+VQ_API VQApiResult getCurrentUser(VQCenterHandle h, void* out);
 
 /* Convert `inLen` bytes of `in` from UTF-8 to GBK (u2g) or from GBK to UTF-8 (g2u) into
  * `out`, `outLen` bytes, with a terminating NUL. 0 on success; -1 for a missing
@@ -837,18 +840,18 @@ typedef enum VQDataType {
  * the reply). getDataById 10 gives the microphone to code 20,
  * getDataById 16 each fire input of the reply to code 31. Pushes and deletions of the
  * server reach the pushed and deleted callbacks at any time. */
-VQ_API int getDataList(VQCenterHandle h, int type);
-VQ_API int updateData(VQCenterHandle h, int type, void* record);
+VQ_API VQApiResult getDataList(VQCenterHandle h, int type);
+VQ_API VQApiResult updateData(VQCenterHandle h, int type, void* record);
 /* Types 4, 7, 8, 17, 23, 24. On 0 the id that the server gave the new record is written
  * into the record (Id of a VQScheme; the 16-bit id of a map item), as the reply to this
  * very call gave it, whatever other threads add meanwhile; a reply without the record
  * writes 0. On any other result the id stays as it was. The task add sets the
  * task's type to the play kind and its id to 0 before sending, whatever the result. */
-VQ_API int addData(VQCenterHandle h, int type, void* record);
+VQ_API VQApiResult addData(VQCenterHandle h, int type, void* record);
 /* Types 0, 4, 7, 8, 10, 12, 13, 16, 17, 23, 24. */
-VQ_API int delData(VQCenterHandle h, int type, int id);
+VQ_API VQApiResult delData(VQCenterHandle h, int type, int id);
 /* Types 10 and 16. */
-VQ_API int getDataById(VQCenterHandle h, int type, int id);
+VQ_API VQApiResult getDataById(VQCenterHandle h, int type, int id);
 
 /* The callback codes of setCallbackHandle and what each function receives. Every
  * callback runs on the centre's run thread, but the media index callback (37): the
@@ -912,13 +915,13 @@ typedef enum VQCallbackCode {
  * once set, except those of the client task (36 to 39), which a null clears; each code
  * sets only its own callback. A callback registered while a
  * message is being handled takes effect from the next message at the latest. */
-VQ_API int setCallbackHandle(VQCenterHandle h, int code, void* callback);
+VQ_API VQApiResult setCallbackHandle(VQCenterHandle h, int code, void* callback);
 
 /* Asks the server for its machine name and waits for the reply. On 0, *out receives a
  * new NUL-terminated text of at most 127 characters, the name in this call's own reply,
  * allocated with malloc: the host frees it with free(). On any other result *out is not
  * touched. -1 for a null out, with nothing sent. The last argument is not used. */
-VQ_API int getServerName(VQCenterHandle h, char** out, int unused);
+VQ_API VQApiResult getServerName(VQCenterHandle h, char** out, int unused);
 
 /* ===== The client task's media, help requests, microphones and volumes ===== */
 
@@ -939,12 +942,12 @@ VQ_API int getServerName(VQCenterHandle h, char** out, int unused);
  * Each gives the stream's result, and -1 when no file stream runs (before the server
  * started one, after it ended, or while the task is the microphone's). They send no
  * request. */
-VQ_API int PlayClientMedia(VQCenterHandle h);
-VQ_API int SuspendClientMedia(VQCenterHandle h);
-VQ_API int PlayClientMediaNext(VQCenterHandle h);
-VQ_API int PlayClientMediaPrev(VQCenterHandle h);
-VQ_API int PlayClientMediaFileID(VQCenterHandle h, int index);
-VQ_API int PlayClientMediaFile(VQCenterHandle h, const char* path);
+VQ_API VQApiResult PlayClientMedia(VQCenterHandle h);
+VQ_API VQApiResult SuspendClientMedia(VQCenterHandle h);
+VQ_API VQApiResult PlayClientMediaNext(VQCenterHandle h);
+VQ_API VQApiResult PlayClientMediaPrev(VQCenterHandle h);
+VQ_API VQApiResult PlayClientMediaFileID(VQCenterHandle h, int index);
+VQ_API VQApiResult PlayClientMediaFile(VQCenterHandle h, const char* path);
 /* Both send `len` bytes of the host's own media on the client task's file stream, one
  * unit as the stream frames it (over UDP 12 zero bytes in front). 0, also when no file
  * stream is open (then nothing is sent); -1 for null data, a len of 0 or less, or, on a
@@ -953,8 +956,8 @@ VQ_API int PlayClientMediaFile(VQCenterHandle h, const char* path);
  * gives -1 and ends the stream, so that no later unit starts inside it: the client
  * task's session ends and the task-state callback reports 1; later calls send nothing
  * and give 0 until the server starts the stream again. */
-VQ_API int SendClientCaptureData(VQCenterHandle h, const char* data, int len);
-VQ_API int sendClientBroadcastData(VQCenterHandle h, const char* data, int len);
+VQ_API VQApiResult SendClientCaptureData(VQCenterHandle h, const char* data, int len);
+VQ_API VQApiResult sendClientBroadcastData(VQCenterHandle h, const char* data, int len);
 /* The help requests ("seek"), which the server announces through callback 38: accept
  * one (SeekOk), cancel one (SeekCancel; after 0 the library forgets it), or call for
  * help under an id (Call). Each waits for the reply and gives the results of the data
@@ -964,16 +967,16 @@ VQ_API int sendClientBroadcastData(VQCenterHandle h, const char* data, int len);
  * requests, by id; one for another id beyond them (a "Seek" push of the server, or
  * Call, which then gives -1 with nothing sent) is not kept, and the seek callback still
  * hears the push. */
-VQ_API int SeekOk(VQCenterHandle h, int seekId);
-VQ_API int SeekCancel(VQCenterHandle h, int seekId);
-VQ_API int Call(VQCenterHandle h, int seekId);
+VQ_API VQApiResult SeekOk(VQCenterHandle h, int seekId);
+VQ_API VQApiResult SeekCancel(VQCenterHandle h, int seekId);
+VQ_API VQApiResult Call(VQCenterHandle h, int seekId);
 /* A microphone broadcast to `count` terminals, a microphone call to `calledId`, and one
  * volume for `count` terminals. Each waits for the reply: the results of the data
  * functions; -1, with nothing sent, for a null id array with a positive count and for
  * more than 65,536 ids (the cap of every id list the library writes). */
-VQ_API int micBroadcast(VQCenterHandle h, int micId, int* terminalIds, int count);
-VQ_API int micCall(VQCenterHandle h, int micId, int calledId);
-VQ_API int setTaskTerminalVolumn(VQCenterHandle h, int* terminalIds, int count, int volume);
+VQ_API VQApiResult micBroadcast(VQCenterHandle h, int micId, int* terminalIds, int count);
+VQ_API VQApiResult micCall(VQCenterHandle h, int micId, int calledId);
+VQ_API VQApiResult setTaskTerminalVolumn(VQCenterHandle h, int* terminalIds, int count, int volume);
 
 /* ===== End of the C interface ===== */
 

@@ -51,8 +51,9 @@ class VQManageCenter : public VQNetManage {
   // was), else 0.
   int BeginRunThread();
 
-  // A host text longer than this is refused (the longest DNS name).
-  static constexpr size_t kMaxHostLength = 255;
+  // A host text longer than this is refused: the media streams and the player are handed
+  // the same host in fields of 128 bytes, where a longer one would be cut.
+  static constexpr size_t kMaxHostLength = 127;
 
   // --- Settings (host threads), kept under the settings lock ---
   // Stores the host text and port and resolves the host at once; an unresolvable host is

@@ -95,19 +95,19 @@ TEST(CentreHandleCheck, NullAnswerPointers) {
 
 TEST(CentreSettings, ServerAddressRoundTrip) {
   UnrunCentre c;
-  char host[256];
+  char host[128];
   int port = 0;
   ASSERT_EQ(setServerIpAndPort(c.h, "192.168.1.20", 6000), 0);
   ASSERT_EQ(getServerIpAndPort(c.h, host, &port), 0);
   EXPECT_STREQ(host, "192.168.1.20");
   EXPECT_EQ(port, 6000);
 
-  // The longest host text fits the documented 256 bytes; a longer one changes nothing.
-  const std::string longest(255, 'a');
+  // The longest host text fits the documented 128 bytes; a longer one changes nothing.
+  const std::string longest(127, 'a');
   ASSERT_EQ(setServerIpAndPort(c.h, longest.c_str(), 7000), 0);
   ASSERT_EQ(getServerIpAndPort(c.h, host, &port), 0);
   EXPECT_EQ(host, longest);
-  EXPECT_EQ(setServerIpAndPort(c.h, std::string(256, 'b').c_str(), 8000), -1);
+  EXPECT_EQ(setServerIpAndPort(c.h, std::string(128, 'b').c_str(), 8000), -1);
   ASSERT_EQ(getServerIpAndPort(c.h, host, &port), 0);
   EXPECT_EQ(host, longest);
   EXPECT_EQ(port, 7000);

@@ -70,6 +70,9 @@ TEST(NetManageStop, TheFirstReasonIsKept) {
 // --- Settings, without a server ---
 
 TEST(NetManageSettings, HostTextIsBoundedAndKept) {
+  // The media streams and the player take the host in 128-byte fields: no longer host
+  // may be taken, or they would be handed a cut one.
+  static_assert(VQManageCenter::kMaxHostLength == 127);
   VQManageCenter c;
   char host[VQManageCenter::kMaxHostLength + 1];
   int port = 0;
