@@ -189,7 +189,9 @@ TEST_F(PacingClockTest, AfterAHoldUpTheFramesReturnToTheirMediaTimeAndNeverRunAh
       if (frame == 20) nowMs += holdUpMs;
       AdvanceUs(nowMs * 1000 - g_nowUs);
       EXPECT_GE((nowMs - startMs) * 1000, mediaUs - 1000) << "frame " << frame << " left early";
-      if (frame >= 30 + holdUpMs / 26) EXPECT_LE((nowMs - startMs) * 1000, mediaUs + 1000) << "frame " << frame;
+      if (frame >= 30 + holdUpMs / 26) {
+        EXPECT_LE((nowMs - startMs) * 1000, mediaUs + 1000) << "frame " << frame;
+      }
       pacing.Advance(kMp3FrameUs, nowMs);
       mediaUs += kMp3FrameUs;
     }
