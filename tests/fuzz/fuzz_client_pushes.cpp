@@ -16,7 +16,8 @@
 //   server TEXT, host TEXT                      the connection's and the set server host
 //   wait                                        up to 20 ms for a media index
 //   repeat N LINE                               LINE N times, "#" in it the count (1..N)
-// Only the seek steps may come by the ten thousand; of the others an input takes 300.
+// Only the seek steps may come by the ten thousand; the others take a bounded share of
+// work each (more for a task of many rows), so that no input runs for long.
 // "$udp" and "$tcp" in a line stand for the ports of the sinks. FILE is one of the files
 // of the harness (a.mp3, long: an MP3 at a path of 255 characters, empty, dir, missing,
 // full: a path field of 260 bytes without its end) or a path as it is.
@@ -67,10 +68,14 @@ using fuzz::Require;
 // Beyond every cap of the library's lists (65,536), within the fuzzer's memory limit.
 constexpr long kMostRows = 100000;
 constexpr long kMostRepeats = 100000;
-// Seek pushes and requests go up to kMostRepeats; every other step (a stream start, a
-// task of many rows, a player) costs more, so an input takes at most this many, and
-// this many waits.
-constexpr int kMostCostlySteps = 300;
+constexpr long kMostRepeatedBytes = 8000000;  // of one repeat's lines together
+// Seek pushes and requests go up to kMostRepeats. Every other step starts threads or
+// processes or walks the client task's rows: each costs kStepWork and one more for
+// every kRowsPerWork rows of the task, from kWorkPerInput; and an input waits at most
+// kMostWaits times.
+constexpr long kWorkPerInput = 3000;
+constexpr long kStepWork = 10;
+constexpr long kRowsPerWork = 100;
 constexpr int kMostWaits = 10;
 constexpr long kMostBytes = 70000;  // beyond what one datagram carries
 constexpr size_t kMostText = 5000;
@@ -254,10 +259,10 @@ class Run {
     const std::string word = line.substr(0, space);
     const std::string rest = space == std::string::npos ? "" : line.substr(space + 1);
     if (word.empty()) return;
-    const bool seekStep = word == "Seek" || word == "call" || word == "ok" || word == "cancel" || word == "drop";
-    if (word != "repeat" && !seekStep && ++costlySteps_ > kMostCostlySteps) return;
-    if (word == "wait" && ++waits_ > kMostWaits) return;
-    if (!std::islower(static_cast<unsigned char>(word[0]))) return Push(word, rest);
+    if (!std::islower(static_cast<unsigned char>(word[0]))) {
+      if (word == "Seek" || Spend(rows_)) Push(word, rest);
+      return;
+    }
     std::vector<std::string> args;
     for (size_t at = 0; at < rest.size();) {
       const size_t end = std::min(rest.find(' ', at), rest.size());
@@ -265,6 +270,10 @@ class Run {
       at = end + 1;
     }
     args.resize(std::max<size_t>(args.size(), 8));
+    const bool seekRequest = word == "call" || word == "ok" || word == "cancel" || word == "drop";
+    const long rows = word == "task" ? Number(args[4], 0, kMostRows) : rows_;
+    if (word != "repeat" && !seekRequest && !Spend(rows)) return;
+    if (word == "wait" && ++waits_ > kMostWaits) return;
     const int id = static_cast<int>(Number(args[0], INT32_MIN, INT32_MAX));
     ++cseq_;
     if (word == "task") SetTask(args);
@@ -288,8 +297,9 @@ class Run {
     if (word == "host" && own_network_) mgr_->SetServerHost(rest.substr(0, kMostText).c_str());
     if (word == "wait") Seen::WaitForIndex();
     if (word == "repeat" && !repeated) {
-      const long times = Number(args[0], 0, kMostRepeats);
       const std::string repeatedLine = rest.substr(std::min(rest.size(), args[0].size() + 1));
+      const long lineBytes = static_cast<long>(repeatedLine.size()) + 1;
+      const long times = std::min(Number(args[0], 0, kMostRepeats), kMostRepeatedBytes / lineBytes);
       for (long i = 1; i <= times; ++i) Line(Replace(repeatedLine, "#", std::to_string(i)), true);
     }
   }
@@ -335,7 +345,16 @@ class Run {
     task.terminal_ids = terminals.empty() ? nullptr : terminals.data();
     task.terminal_count = static_cast<uint32_t>(ids);
     Seen::mostRows = std::max(Seen::mostRows.load(), rows);
+    rows_ = rows;
     mgr_->SetClientTask(&task);
+  }
+
+  // Takes the work of a step over `rows` rows from what is left: false when too little is.
+  bool Spend(long rows) {
+    const long work = kStepWork + rows / kRowsPerWork;
+    if (work > work_) return false;
+    work_ -= work;
+    return true;
   }
 
   void Send(const std::string& word, long bytes) {
@@ -352,7 +371,8 @@ class Run {
   UdpSink udp_;
   TcpSink tcp_;
   int cseq_ = 0;
-  int costlySteps_ = 0;
+  long work_ = kWorkPerInput;
+  long rows_ = 0;  // of the last client task
   int waits_ = 0;
   std::unique_ptr<VQClientTaskMgr> mgr_;  // goes before the sinks
 };
