@@ -253,15 +253,17 @@ class Run {
     mgr_->SetLiveAudioCallback(&Seen::LiveAudio);
   }
 
-  void Line(std::string line, bool repeated) {
+  // False when the line was left out: no work was left for it.
+  bool Line(std::string line, bool repeated) {
     line = Replace(Replace(line, "$udp", std::to_string(udp_.Port())), "$tcp", std::to_string(tcp_.Port()));
     const size_t space = line.find(' ');
     const std::string word = line.substr(0, space);
     const std::string rest = space == std::string::npos ? "" : line.substr(space + 1);
-    if (word.empty()) return;
+    if (word.empty()) return true;
     if (!std::islower(static_cast<unsigned char>(word[0]))) {
-      if (word == "Seek" || Spend(rows_)) Push(word, rest);
-      return;
+      if (word != "Seek" && !Spend(rows_)) return false;
+      Push(word, rest);
+      return true;
     }
     std::vector<std::string> args;
     for (size_t at = 0; at < rest.size();) {
@@ -272,8 +274,8 @@ class Run {
     args.resize(std::max<size_t>(args.size(), 8));
     const bool seekRequest = word == "call" || word == "ok" || word == "cancel" || word == "drop";
     const long rows = word == "task" ? Number(args[4], 0, kMostRows) : rows_;
-    if (word != "repeat" && !seekRequest && !Spend(rows)) return;
-    if (word == "wait" && ++waits_ > kMostWaits) return;
+    if (word != "repeat" && !seekRequest && !Spend(rows)) return false;
+    if (word == "wait" && ++waits_ > kMostWaits) return false;
     const int id = static_cast<int>(Number(args[0], INT32_MIN, INT32_MAX));
     ++cseq_;
     if (word == "task") SetTask(args);
@@ -300,8 +302,10 @@ class Run {
       const std::string repeatedLine = rest.substr(std::min(rest.size(), args[0].size() + 1));
       const long lineBytes = static_cast<long>(repeatedLine.size()) + 1;
       const long times = std::min(Number(args[0], 0, kMostRepeats), kMostRepeatedBytes / lineBytes);
-      for (long i = 1; i <= times; ++i) Line(Replace(repeatedLine, "#", std::to_string(i)), true);
+      for (long i = 1; i <= times; ++i)
+        if (!Line(Replace(repeatedLine, "#", std::to_string(i)), true)) break;
     }
+    return true;
   }
 
   // The manager goes first: afterwards no session may run and no device stay open.
