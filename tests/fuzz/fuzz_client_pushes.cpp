@@ -26,12 +26,10 @@
 // allows, on the thread that handled it; the seek requests are whole requests for their
 // id; media indexes name a file row; once the manager is gone no device is open and no
 // session runs.
-#include <fcntl.h>
 #include <net/if.h>
 #include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
