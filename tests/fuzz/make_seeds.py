@@ -202,6 +202,71 @@ def config_seeds():
     return {k: bytes([pick]) + body.encode('latin-1') for k, (pick, body) in CONFIG_BODIES.items()}
 
 
+# Scripts of client pushes and host calls (see fuzz_client_pushes.cpp), with lists, ids,
+# paths and texts beyond every cap.
+CLIENT_SCRIPTS = {
+    'file_stream_udp': ['task 26 0 44100 0 1 0 a.mp3', 'ClientTask <ClientTask Server="$udp" Format="1" />', 'wait',
+                        'pause', 'play', 'next', 'prev', 'index 0', 'index 1', 'file a.mp3', 'wait',
+                        'ClientTask <ClientTask Server="0" />'],
+    'file_stream_tcp': ['task 26 0 44100 0 2 3 a.mp3', 'ClientTask <ClientTask Server="$tcp" SocketMode="TCP" />',
+                        'wait', 'send 65536', 'send 3', 'fec 1115', 'fec 1116', 'stop', 'play'],
+    'socket_mode_in_lower_case': ['task 26 0 44100 0 1 0 a.mp3',
+                                  'ClientTask <ClientTask Server="$udp" SocketMode="tcp" />', 'wait'],
+    'live_task_capture_then_task_stop': ['task 27 0 16000 0 0 0 a.mp3', 'ClientTask <ClientTask Server="$udp" />',
+                                         'CAPTURE <CAPTURE Server="$udp" Samplerate="16000" />', 'wait',
+                                         'ClientTask <ClientTask Server="0" />', 'wait', 'live 256'],
+    'live_task_then_task_stop': ['task 27 0 16000 0 0 0 a.mp3', 'ClientTask <ClientTask Server="$tcp" SocketMode="TCP" />',
+                                 'wait', 'ClientTask <ClientTask Server="0" />'],
+    'captures': ['CAPTURE <CAPTURE Server="$udp" Samplerate="8000" />', 'wait',
+                 'CAPTURE <CAPTURE Server="$tcp" SocketMode="TCP" Samplerate="70000" />', 'wait',
+                 'CAPTURE <CAPTURE Server="0" />', 'CAPTURE <CAPTURE Server="-1" SocketMode="TCP" />'],
+    'sound_output_tasks': ['task 26 1 0 0 1 0 a.mp3', 'ClientTask <ClientTask Server="$udp" />', 'wait',
+                           'task 27 1 0 0 0 0 a.mp3', 'ClientTask <ClientTask Server="$udp" />', 'wait',
+                           'ClientTask <ClientTask Server="0" />'],
+    'a_task_that_cannot_start': ['task 25 0 0 0 0 0 a.mp3', 'ClientTask <ClientTask Server="9" />',
+                                 'task 26 0 0 0 0 0 a.mp3', 'ClientTask <ClientTask Server="9" />',
+                                 'task 26 0 0 0 1 0 empty', 'ClientTask <ClientTask Server="9" />',
+                                 'task 26 0 0 0 1 0 dir', 'ClientTask <ClientTask Server="9" />'],
+    'broadcast': ['BROADCAST <BROADCAST Server="9000" Samplerate="16000" />',
+                  'BROADCAST <BROADCAST Server="9001" Format="2" />', 'BROADCAST <BROADCAST Server="0" />',
+                  'BROADCAST <BROADCAST Server="0" />'],
+    'seek_exchange': ['call 7', 'call 7', 'Seek <Seek Data="Helped" Id="7" />', 'ok 7', 'cancel 7',
+                      'Seek <Seek Data="HelpOk" Id="7" />', 'call 7', 'ok 7', 'drop 7', 'cancel 7',
+                      'Seek <Seek Data="HelpDone" Id="7" />', 'Seek <Seek Data="HelpCancel" Id="8" />',
+                      'Seek <Seek Data="Helped" Id="0" />', 'ok 0', 'cancel 0',
+                      'Seek <Seek Data="Helped" Id="-3" />', 'Seek <Seek Data="HelpOk" Id="2147483648" />',
+                      'Seek <Seek Data="Help" Id="x" />', 'call -2147483648'],
+    'elements_of_other_names': ['ClientTask <Seek Data="Helped" Id="3" />', 'Seek <ClientTask Server="0" />',
+                                'capture <CAPTURE Server="$udp" />', 'BROADCAST <Broadcast Server="0" />',
+                                'Other <ClientTask Server="$udp" />', 'ClientTask <!-- x --><ClientTask />',
+                                'CAPTURE', 'Seek <Seek'],
+    'rows_and_ids_beyond_the_cap': ['task 26 0 44100 65535 70000 70000 a.mp3',
+                                    'ClientTask <ClientTask Server="$udp" />', 'index 69999', 'next'],
+    'rows_that_do_not_open': ['task 26 0 44100 0 70000 0 missing', 'ClientTask <ClientTask Server="$udp" />',
+                              'task 26 0 44100 3 4 0 missing', 'ClientTask <ClientTask Server="$udp" />', 'next'],
+    'full_path_fields': ['task 26 0 0 0 3 0 full', 'ClientTask <ClientTask Server="$udp" />', 'next'],
+    'long_paths': ['task 26 0 44100 0 1 0 long', 'ClientTask <ClientTask Server="$udp" />', 'file long 0',
+                   'file a.mp3 5000', 'file missing 300', 'file dir', 'file /'],
+    'long_hosts': ['server ' + 'h' * 5000, 'host ' + 'h' * 5000, 'task 26 0 0 0 1 0 a.mp3',
+                   'ClientTask <ClientTask Server="$udp" />', 'server localhost',
+                   'ClientTask <ClientTask Server="$udp" />', 'BROADCAST <BROADCAST Server="9" />'],
+    'starts_and_stops': ['task 26 0 44100 0 1 0 a.mp3',
+                         'repeat 200 ClientTask <ClientTask Server="$udp" />',
+                         'repeat 100 CAPTURE <CAPTURE Server="$udp" />'],
+}
+
+CLIENT_WORDS = ['ClientTask', 'Seek', 'BROADCAST', 'CAPTURE', '<ClientTask', '<Seek', '<BROADCAST', '<CAPTURE',
+                ' Server="', ' SocketMode="TCP"', ' Samplerate="', ' Format="', ' Data="', ' Id="', 'Helped',
+                'HelpOk', 'HelpCancel', 'HelpDone', '$udp', '$tcp', ' />', 'task ', 'call ', 'ok ', 'cancel ',
+                'drop ', 'play', 'pause', 'next', 'prev', 'stop', 'index ', 'file ', 'send ', 'live ', 'fec ',
+                'server ', 'host ', 'wait', 'repeat ', 'a.mp3', 'long', 'empty', 'dir', 'missing', 'full', ' 26 ',
+                ' 27 ', '65536', '70000', '2147483647', '-2147483648']
+
+
+def client_seeds():
+    return {k: '\n'.join(lines).encode('latin-1') for k, lines in CLIENT_SCRIPTS.items()}
+
+
 def write(out, name, seeds, words=None):
     folder = os.path.join(out, name)
     os.makedirs(folder, exist_ok=True)
@@ -228,6 +293,7 @@ def main():
     write(out, 'fuzz_wav_source', wav_seeds(), ['RIFF', 'WAVE', 'fmt ', 'data', 'LIST'])
     write(out, 'fuzz_ima_adpcm', adpcm_seeds())
     write(out, 'fuzz_config_bodies', config_seeds(), CONFIG_WORDS + XML_WORDS)
+    write(out, 'fuzz_client_pushes', client_seeds(), CLIENT_WORDS)
 
 
 if __name__ == '__main__':

@@ -1,29 +1,41 @@
 #!/usr/bin/env bash
-# Runs every fuzzer of a fuzz tree at once for a bounded time, 11 worker processes in all.
+# Runs every fuzzer of a fuzz tree at once for a bounded time: one per fuzz_*.cpp here, as
+# the tree builds them, with one worker process each unless the table below says more.
 #
 #   tests/fuzz/run_fuzzers.sh BUILD_DIR [SECONDS]     (default 240 s)
 #
 # Seeds and dictionaries come from the committed corpora (corpus/); the corpora grow in
 # BUILD_DIR/fuzz/work/<fuzzer>/, the crashing, hanging and leaking inputs land in
-# BUILD_DIR/fuzz/artifacts/<fuzzer>/, and each fuzzer's log in BUILD_DIR/fuzz/<fuzzer>.log. At the end every input of the corpora
-# runs once more, and any that takes more than a second is reported.
+# BUILD_DIR/fuzz/artifacts/<fuzzer>/, and each fuzzer's log in BUILD_DIR/fuzz/<fuzzer>.log.
+# At the end every input of the corpora runs once more, and any that takes more than a
+# second is reported.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:?usage: run_fuzzers.sh BUILD_DIR [SECONDS]}" && pwd)
 seconds=${2:-240}
 out="$build/fuzz"
 
-# fuzzer, worker processes, longest input
-targets=(
+# Fuzzers that differ from one worker process and inputs of at most 16,384 bytes:
+# fuzzer, worker processes, longest input.
+settings=(
   "fuzz_server_stream 2 65536"
   "fuzz_xml_bodies 2 65536"
   "fuzz_xml_bounds 2 16384"
   "fuzz_server_wire 1 32768"
-  "fuzz_mp3_source 1 16384"
-  "fuzz_wav_source 1 16384"
+  "fuzz_task_bodies 1 65536"
+  "fuzz_config_bodies 1 65536"
   "fuzz_ima_adpcm 1 1267"
   "fuzz_fec_decoder 1 4096"
 )
+
+targets=()
+for source in "$here"/fuzz_*.cpp; do
+  name=$(basename "$source" .cpp)
+  [ -x "$build/tests/fuzz/$name" ] || { echo "no fuzzer $name in $build (build the fuzz tree first)" >&2; exit 1; }
+  entry="$name 1 16384"
+  for s in "${settings[@]}"; do [ "${s%% *}" = "$name" ] && entry=$s; done
+  targets+=("$entry")
+done
 
 seeds="$here/corpus"
 pids=()
@@ -33,7 +45,7 @@ for t in "${targets[@]}"; do
   cp -n "$seeds/$name"/* "$out/work/$name/"
   dict=()
   [ -f "$seeds/$name.dict" ] && dict=(-dict="$seeds/$name.dict")
-  # The MP3 source prints a line for a file it cannot open: stdout is closed.
+  # The media sources and the client streams print lines of their own: stdout is closed.
   (cd "$out/run/$name" && exec "$build/tests/fuzz/$name" -fork="$workers" -ignore_crashes=1 -ignore_timeouts=1 \
      -ignore_ooms=1 -max_total_time="$seconds" -max_len="$maxlen" -rss_limit_mb=2048 -timeout=5 \
      -report_slow_units=1 -close_fd_mask=1 "${dict[@]}" -artifact_prefix="$out/artifacts/$name/" \
