@@ -35,7 +35,8 @@
  * it on.
  *
  * The end of a centre. stopRunSystem asks it to end; it also ends by itself when its
- * connection fails (the run-ended callback, code 29, tells of that). A centre never
+ * connection fails or the server closes it (the run-ended callback, code 29, tells of
+ * that, and requests waiting for a reply return 4 at once). A centre never
  * reconnects: the host makes a new one. Once its run loop has ended, its run thread frees
  * it, and from then on every function answers its handle as unknown (getSystemStauts
  * gives -1); the host never frees a centre itself. */
