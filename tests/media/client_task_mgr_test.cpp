@@ -383,10 +383,9 @@ TEST_F(ClientTaskMgrTest, FecUnitsAreRefusedBeforeAStartAndAboveTheirSize) {
 // --- streams (session threads; UDP and TCP sinks on 127.0.0.1) ---
 
 // A port that nothing listens on any more.
-uint16_t ClosedPort() {
-  TcpSink gone;
-  return gone.Port();
-}
+// Nothing listens on port 1. (A port freed by a sink of this process could be taken at
+// once by a listener of another test run beside it.)
+uint16_t ClosedPort() { return 1; }
 
 std::string UploadUnit(const Bytes& frame) {
   return std::string(12, '\0') + std::string(frame.begin(), frame.end());
