@@ -19,8 +19,9 @@
 // Only the seek steps may come by the ten thousand; the others take a bounded share of
 // work each (more for a task of many rows), so that no input runs for long.
 // "$udp" and "$tcp" in a line stand for the ports of the sinks. FILE is one of the files
-// of the harness (a.mp3, long: an MP3 at a path of 255 characters, empty, dir, missing,
-// fifo, full: a path field of 260 bytes without its end) or a path as it is.
+// of the harness (a.mp3, long: an MP3 at a path of 255 characters and one at that path
+// with an "x" more, empty, dir, missing, fifo, full: a path field of 260 bytes without
+// its end) or a path as it is.
 //
 // Checked besides the sanitizers: each push reports exactly the events that its name
 // allows, on the thread that handled it; the seek requests are whole requests for their
@@ -129,6 +130,8 @@ class MediaFiles {
     long_ = head + std::string(255 - head.size() - 4, 'n') + ".mp3";
     Require(long_.size() == 255);
     Write(long_, Mp3File());
+    // Also an MP3 at one character more, so that only the length refuses that path.
+    Write(long_ + "x", Mp3File());
     Write(dir_ + "/empty", {});
     std::filesystem::create_directory(dir_ + "/dir");
     Require(mkfifo((dir_ + "/fifo").c_str(), 0600) == 0);
