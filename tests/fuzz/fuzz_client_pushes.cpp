@@ -19,17 +19,19 @@
 // Only the seek steps may come by the ten thousand; the others take a bounded share of
 // work each (more for a task of many rows), so that no input runs for long.
 // "$udp" and "$tcp" in a line stand for the ports of the sinks. FILE is one of the files
-// of the harness (a.mp3, long: an MP3 at a path of 255 characters, empty, dir, missing,
-// full: a path field of 260 bytes without its end) or a path as it is.
+// of the harness (a.mp3, long: an MP3 at a path of 255 characters and one at that path
+// with an "x" more, empty, dir, missing, fifo, full: a path field of 260 bytes without
+// its end) or a path as it is.
 //
 // Checked besides the sanitizers: each push reports exactly the events that its name
 // allows, on the thread that handled it; the seek requests are whole requests for their
-// id; media indexes name a file row; once the manager is gone no device is open and no
-// session runs.
+// id; media indexes name a file row; a path longer than 255 characters plays nothing;
+// once the manager is gone no device is open and no session runs.
 #include <net/if.h>
 #include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -128,15 +130,19 @@ class MediaFiles {
     long_ = head + std::string(255 - head.size() - 4, 'n') + ".mp3";
     Require(long_.size() == 255);
     Write(long_, Mp3File());
+    // Also an MP3 at one character more, so that only the length refuses that path.
+    Write(long_ + "x", Mp3File());
     Write(dir_ + "/empty", {});
     std::filesystem::create_directory(dir_ + "/dir");
+    Require(mkfifo((dir_ + "/fifo").c_str(), 0600) == 0);
   }
   ~MediaFiles() { std::filesystem::remove_all(dir_); }
 
   // The path that a FILE word names.
   std::string Path(const std::string& name) const {
     if (name == "long") return long_;
-    if (name == "a.mp3" || name == "empty" || name == "dir" || name == "missing") return dir_ + "/" + name;
+    if (name == "a.mp3" || name == "empty" || name == "dir" || name == "missing" || name == "fifo")
+      return dir_ + "/" + name;
     return name;
   }
 
@@ -289,7 +295,9 @@ class Run {
     if (word == "index") mgr_->PlayClientMediaFileID(id);
     if (word == "file") {
       const std::string path = files_.Path(args[0]) + std::string(Number(args[1], 0, kMostText), 'x');
-      mgr_->PlayClientMediaFile(path.c_str());
+      // A path that does not fit plays nothing.
+      const int played = mgr_->PlayClientMediaFile(path.c_str());
+      Require(path.size() <= 255 || played == -1);
     }
     if (word == "send" || word == "live" || word == "fec") Send(word, Number(args[0], -1, kMostBytes));
     // Without a network of its own the streams go nowhere: no host is named.

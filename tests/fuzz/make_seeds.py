@@ -236,6 +236,9 @@ CLIENT_SCRIPTS = {
                       'Seek <Seek Data="Helped" Id="0" />', 'ok 0', 'cancel 0',
                       'Seek <Seek Data="Helped" Id="-3" />', 'Seek <Seek Data="HelpOk" Id="2147483648" />',
                       'Seek <Seek Data="Help" Id="x" />', 'call -2147483648'],
+    'seek_ids_beyond_the_cap': ['repeat 70000 Seek <Seek Data="Helped" Id="#" />', 'ok 1', 'ok 70000',
+                                'Seek <Seek Data="HelpDone" Id="1" />'],
+    'calls_beyond_the_cap': ['repeat 70000 call #', 'cancel 69999', 'repeat 70000 drop #'],
     'elements_of_other_names': ['ClientTask <Seek Data="Helped" Id="3" />', 'Seek <ClientTask Server="0" />',
                                 'capture <CAPTURE Server="$udp" />', 'BROADCAST <Broadcast Server="0" />',
                                 'Other <ClientTask Server="$udp" />', 'ClientTask <!-- x --><ClientTask />',
@@ -247,6 +250,9 @@ CLIENT_SCRIPTS = {
     'full_path_fields': ['task 26 0 0 0 3 0 full', 'ClientTask <ClientTask Server="$udp" />', 'next'],
     'long_paths': ['task 26 0 44100 0 1 0 long', 'ClientTask <ClientTask Server="$udp" />', 'file long 0',
                    'file a.mp3 5000', 'file missing 300', 'file dir', 'file /'],
+    'long_path_cut': ['task 26 0 44100 0 1 0 long', 'ClientTask <ClientTask Server="$udp" />', 'file long 1'],
+    'fifo_task_row': ['task 26 0 44100 0 1 0 fifo', 'ClientTask <ClientTask Server="$udp" />'],
+    'fifo_play_file': ['task 26 0 44100 0 1 0 a.mp3', 'ClientTask <ClientTask Server="$udp" />', 'file fifo'],
     'long_hosts': ['server ' + 'h' * 5000, 'host ' + 'h' * 5000, 'task 26 0 0 0 1 0 a.mp3',
                    'ClientTask <ClientTask Server="$udp" />', 'server localhost',
                    'ClientTask <ClientTask Server="$udp" />', 'BROADCAST <BROADCAST Server="9" />'],
@@ -259,8 +265,8 @@ CLIENT_WORDS = ['ClientTask', 'Seek', 'BROADCAST', 'CAPTURE', '<ClientTask', '<S
                 ' Server="', ' SocketMode="TCP"', ' Samplerate="', ' Format="', ' Data="', ' Id="', 'Helped',
                 'HelpOk', 'HelpCancel', 'HelpDone', '$udp', '$tcp', ' />', 'task ', 'call ', 'ok ', 'cancel ',
                 'drop ', 'play', 'pause', 'next', 'prev', 'stop', 'index ', 'file ', 'send ', 'live ', 'fec ',
-                'server ', 'host ', 'wait', 'repeat ', 'a.mp3', 'long', 'empty', 'dir', 'missing', 'full', ' 26 ',
-                ' 27 ', '65536', '70000', '2147483647', '-2147483648']
+                'server ', 'host ', 'wait', 'repeat ', 'a.mp3', 'long', 'empty', 'dir', 'missing', 'fifo', 'full',
+                ' 26 ', ' 27 ', '65536', '70000', '2147483647', '-2147483648']
 
 
 def client_seeds():
