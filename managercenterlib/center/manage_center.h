@@ -363,23 +363,31 @@ class VQManageCenter : public VQNetManage {
   // How a request travels: posted (returns once sent), waits (for its reply), or sent
   // (without the stopped and busy tests, not waited for).
   enum class WaitMode { kPosted, kWaits, kSent };
+  // What a request is sent as: its code, and the id of the record it names when the
+  // receivers of its reply need it (a delete, whose reply may hold no record), which
+  // travels with that request alone (VQMgrMsg::GetNamedId). A code alone names none.
+  struct SentAs {
+    SentAs(int code, int namedId = 0) : code(code), namedId(namedId) {}  // not explicit: a code alone
+    int code;
+    int namedId;
+  };
   // The one road of every request: the manager (null: -1), a fresh CSeq, build(manager,
-  // cseq) gives the text (empty: -1, nothing sent), the send of `mode` under `code`; after
+  // cseq) gives the text (empty: -1, nothing sent), the send of `mode` as `sent`; after
   // a result of 0, then(manager), or then(manager, carried) with what this request's own
   // reply carried back (a waited request's; empty for the others). Request takes the
   // manager of table position `index`.
   template <class Manager, class Build, class Then>
-  int RequestOn(Manager* manager, int code, WaitMode mode, Build&& build, Then&& then);
+  int RequestOn(Manager* manager, SentAs sent, WaitMode mode, Build&& build, Then&& then);
   template <class Manager, class Build, class Then>
-  int Request(int index, int code, WaitMode mode, Build&& build, Then&& then) {
-    return RequestOn(managers_.Get<Manager>(index), code, mode, std::forward<Build>(build), std::forward<Then>(then));
+  int Request(int index, SentAs sent, WaitMode mode, Build&& build, Then&& then) {
+    return RequestOn(managers_.Get<Manager>(index), sent, mode, std::forward<Build>(build), std::forward<Then>(then));
   }
   template <class Manager, class Build>
-  int Request(int index, int code, WaitMode mode, Build&& build) {
-    return Request<Manager>(index, code, mode, std::forward<Build>(build), [](Manager&) {});
+  int Request(int index, SentAs sent, WaitMode mode, Build&& build) {
+    return Request<Manager>(index, sent, mode, std::forward<Build>(build), [](Manager&) {});
   }
   // The text, sent by `mode`; a waited request's reply fills `carried`.
-  int SendBy(WaitMode mode, const std::string& text, int code, VQReplyCarried* carried);
+  int SendBy(WaitMode mode, const std::string& text, SentAs sent, VQReplyCarried* carried);
 
   // Made with the task record's defaults; nothing reads or writes it afterwards.
   xml::OwnedRecord<QWLTask> taskParameter_{tasks::kTaskRecord};
@@ -403,13 +411,13 @@ class VQManageCenter : public VQNetManage {
 };
 
 template <class Manager, class Build, class Then>
-int VQManageCenter::RequestOn(Manager* manager, int code, WaitMode mode, Build&& build, Then&& then) {
+int VQManageCenter::RequestOn(Manager* manager, SentAs sent, WaitMode mode, Build&& build, Then&& then) {
   if (!manager) return kSendNoRequest;
   const std::string text = build(*manager, NextCSeq());
   // No request longer than what the library accepts from the server leaves.
   if (text.empty() || text.size() > vqframe::kMaxServerPayload) return kSendNoRequest;
   VQReplyCarried carried;
-  const int result = SendBy(mode, text, code, &carried);
+  const int result = SendBy(mode, text, sent, &carried);
   if (result != kSendOk) return result;
   if constexpr (std::is_invocable_v<Then&, Manager&, const VQReplyCarried&>) {
     then(*manager, carried);

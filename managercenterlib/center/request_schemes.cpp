@@ -31,8 +31,11 @@ int VQManageCenter::UpdateScheme(const VQScheme* scheme, VQSchemeType kind) {
 
 int VQManageCenter::DeleteScheme(const VQScheme* scheme, VQSchemeType kind) {
   if (!IsKind(kind)) return kSendNoRequest;
-  return Request<Schemes>(Schemes::kTableIndex, Schemes::CodeOf(kind, Schemes::kDelete), WaitMode::kWaits,
-                          [&](Schemes& schemes, int cseq) { return schemes.BuildDeleteRequest(cseq, scheme, kind); });
+  // A reply without a scheme tells the host the id that this very delete named.
+  const int id = scheme ? scheme->Id : 0;
+  return Request<Schemes>(Schemes::kTableIndex, SentAs(Schemes::CodeOf(kind, Schemes::kDelete), id),
+                          WaitMode::kWaits,
+                          [&](Schemes&, int cseq) { return Schemes::BuildDeleteRequest(cseq, scheme, kind); });
 }
 
 int VQManageCenter::ToggleSchemeStatus(VQScheme* scheme, VQSchemeType kind) {

@@ -109,7 +109,6 @@ std::string VQSchemeManage::BuildUpdateRequest(int cseq, const VQScheme* scheme,
 
 std::string VQSchemeManage::BuildDeleteRequest(int cseq, const VQScheme* scheme, VQSchemeType kind) {
   if (!scheme || !IsKind(kind)) return {};
-  deleteId_ = scheme->Id;
   return BuildDeleteByData(cseq, kKinds[kind].singleData, scheme->Id);
 }
 
@@ -142,7 +141,9 @@ void VQSchemeManage::OnResponse(int code, const VQReceived& reply) {
   if (kind == kScheme) {
     if ((op == kAdd || op == kUpdate) && carried) TellRecord(scheme.Get());
     if (op == kDelete) {
-      if (VQDeletedItemCallback deleted = GetDeletedItemCallback()) deleted(carried ? scheme.Get().Id : deleteId_.load());
+      // Without a scheme in the reply: the id this reply's own request named.
+      const int id = carried ? scheme.Get().Id : VQMgrMsg::GetInstance()->GetNamedId();
+      if (VQDeletedItemCallback deleted = GetDeletedItemCallback()) deleted(id);
     }
   }
   ReplyArrived();

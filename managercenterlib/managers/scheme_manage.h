@@ -6,13 +6,12 @@
 // read from a "SchemeList", whatever the kind.
 //
 // Nothing is shared between the host threads that build requests and the run thread
-// that reads replies but the callbacks and one atomic: the id of the last delete request,
-// which a delete reply without a scheme tells the host. The id of the scheme that an
-// add's reply holds (0 when it holds none) goes back to that add alone (VQMgrMsg), and
-// the centre writes it into the host's record.
+// that reads replies but the callbacks. A delete reply without a scheme tells the host
+// the id that its own request named, which travels with that request (VQMgrMsg). The id
+// of the scheme that an add's reply holds (0 when it holds none) goes back to that add
+// alone (VQMgrMsg), and the centre writes it into the host's record.
 #pragma once
 
-#include <atomic>
 #include <string>
 
 #include "managercenter.h"
@@ -42,20 +41,21 @@ class VQSchemeManage : public VQRecordManage<VQScheme, VQSchemeListCallback, VQS
 
   // Empty for a null scheme or a kind outside the three. The add request sets the host's
   // scheme's type to the kind, spare to 0 and Status to 1; the toggle flips Status between
-  // 0 and 1 and sends the update; the delete request remembers the id.
+  // 0 and 1 and sends the update. The delete names the scheme's id, which is sent with
+  // it so that its reply can tell it.
   static std::string BuildGetListRequest(int cseq, VQSchemeType kind);
   static std::string BuildAddRequest(int cseq, VQScheme* scheme, VQSchemeType kind);
   static std::string BuildUpdateRequest(int cseq, const VQScheme* scheme, VQSchemeType kind);
-  std::string BuildDeleteRequest(int cseq, const VQScheme* scheme, VQSchemeType kind);
+  static std::string BuildDeleteRequest(int cseq, const VQScheme* scheme, VQSchemeType kind);
   static std::string BuildToggleStatusRequest(int cseq, VQScheme* scheme, VQSchemeType kind);
   // The XML declaration and one element named after the kind's single Data name.
   static std::string BuildSchemeDocument(const VQScheme* scheme, VQSchemeType kind);
 
+  // A delete reply without a scheme tells the id its request named.
   void OnResponse(int code, const VQReceived& reply) override;
   // A pushed single scheme of any kind goes to the one-scheme callback.
   void OnPush(const VQReceived& push) override;
 
  private:
-  std::atomic<int> deleteId_{0};  // the last delete request's id
   VQCallbackSlot<VQSchemeListCallback> second_{nullptr};
 };

@@ -33,10 +33,12 @@ void VQMgrMsg::SetReplyText(std::string text) {
   if (t_scope) t_scope->carried_.text = std::move(text);
 }
 
+int VQMgrMsg::GetNamedId() const { return t_scope ? t_scope->namedId_ : 0; }
+
 bool VQMgrMsg::IsReplyArrived() const { return t_scope && t_scope->arrived_; }
 
 bool VQMgrMsg::IsReplyOk() const { return t_scope && t_scope->ok_; }
 
-VQMgrMsg::DispatchScope::DispatchScope() : outer_(t_scope) { t_scope = this; }
+VQMgrMsg::DispatchScope::DispatchScope(int namedId) : outer_(t_scope), namedId_(namedId) { t_scope = this; }
 
 VQMgrMsg::DispatchScope::~DispatchScope() { t_scope = outer_; }

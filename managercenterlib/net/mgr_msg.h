@@ -10,7 +10,10 @@
 // What a reply carries back to the call that waits for it (the id of the record an add
 // made, a name the server gave) travels the same way: set in the scope of that reply's
 // dispatch, it reaches that request's waiter alone, never a field of a manager that the
-// next reply could change before the waiting thread reads it.
+// next reply could change before the waiting thread reads it. What the request itself
+// named when it was sent (the id of the record a delete names) comes the other way: the
+// connection opens the scope with it, and the receivers of that reply alone read it,
+// never a field of a manager that the next request's build could change.
 #pragma once
 
 #include <string>
@@ -35,11 +38,15 @@ class VQMgrMsg {
   // What the reply being dispatched carries back to its request.
   void SetReplyId(int id);
   void SetReplyText(std::string text);
+  // The id of the record that the request being answered named when it was sent; 0
+  // when it named none, and outside a dispatch.
+  int GetNamedId() const;
 
   // The outcome of one reply's fan-out, collected on the thread that dispatches it.
   class DispatchScope {
    public:
-    DispatchScope();
+    // `namedId`: the id of the record the request being answered named (0: none).
+    explicit DispatchScope(int namedId = 0);
     ~DispatchScope();
     DispatchScope(const DispatchScope&) = delete;
     DispatchScope& operator=(const DispatchScope&) = delete;
@@ -51,6 +58,7 @@ class VQMgrMsg {
    private:
     friend class VQMgrMsg;
     DispatchScope* outer_;
+    const int namedId_;
     bool ok_ = false;
     bool arrived_ = false;
     VQReplyCarried carried_;

@@ -136,7 +136,7 @@ int VQNetManage::Send(std::string_view text) {
   return platform::SendAllWithin(s, frame.data(), frame.size(), kSendLimitMs) ? 0 : -1;
 }
 
-int VQNetManage::SendRecorded(std::string_view text, VQRequestCode code, bool wait,
+int VQNetManage::SendRecorded(std::string_view text, VQRequestCode code, int namedId, bool wait,
                               VQPendingRequests::WaiterRef* waiter) {
   VQAutoLock hold(&lock_);
   VQServerRequest reader;
@@ -144,7 +144,7 @@ int VQNetManage::SendRecorded(std::string_view text, VQRequestCode code, bool wa
   const int cseq = reader.GetCSeq() < 0 ? 0 : reader.GetCSeq();
   // Recorded before it goes, so that its reply always finds it.
   uint64_t entry = 0;
-  VQPendingRequests::WaiterRef made = pending_.Add(VQCSeq{cseq, code, Now()}, wait, &entry);
+  VQPendingRequests::WaiterRef made = pending_.Add(VQCSeq{cseq, code, Now(), namedId}, wait, &entry);
   if (Send(text) != 0) {
     pending_.Forget(entry);
     return kSendFailed;
@@ -153,20 +153,20 @@ int VQNetManage::SendRecorded(std::string_view text, VQRequestCode code, bool wa
   return kSendOk;
 }
 
-int VQNetManage::SendRequest(std::string_view text, VQRequestCode code) {
+int VQNetManage::SendRequest(std::string_view text, VQRequestCode code, int namedId) {
   if (text.empty()) return kSendNoRequest;
-  return SendRecorded(text, code, false, nullptr);
+  return SendRecorded(text, code, namedId, false, nullptr);
 }
 
-int VQNetManage::PostRequest(std::string_view text, VQRequestCode code) {
+int VQNetManage::PostRequest(std::string_view text, VQRequestCode code, int namedId) {
   if (text.empty()) return kSendNoRequest;
   if (status_ == kStatusStopped) return kSendFailed;
   VQAutoLock hold(&lock_);
   if (pending_.DropStaleAndCheckBusy(Now())) return kSendBusy;
-  return SendRecorded(text, code, false, nullptr);
+  return SendRecorded(text, code, namedId, false, nullptr);
 }
 
-int VQNetManage::SendAndWait(std::string_view text, VQRequestCode code, VQReplyCarried* carried) {
+int VQNetManage::SendAndWait(std::string_view text, VQRequestCode code, VQReplyCarried* carried, int namedId) {
   if (text.empty()) return kSendNoRequest;
   if (status_ == kStatusStopped || OnRunThread()) return kSendFailed;
   // The wait counts from before the send: a reply or a clock step that comes while the
@@ -176,7 +176,7 @@ int VQNetManage::SendAndWait(std::string_view text, VQRequestCode code, VQReplyC
   {
     VQAutoLock hold(&lock_);
     if (pending_.DropStaleAndCheckBusy(start)) return kSendBusy;
-    if (SendRecorded(text, code, true, &waiter) != kSendOk) return kSendFailed;
+    if (SendRecorded(text, code, namedId, true, &waiter) != kSendOk) return kSendFailed;
   }
   return pending_.Wait(waiter, start, carried);
 }
@@ -308,7 +308,7 @@ int VQNetManage::OnReply(int cseq, bool ok) {
   bool replyOk = ok;
   VQReplyCarried carried;
   try {
-    VQMgrMsg::DispatchScope scope;
+    VQMgrMsg::DispatchScope scope(claimed.request.namedId);
     OnReplyForCode(claimed.request.code, ok);
     if (scope.Arrived()) replyOk = scope.Ok();
     carried = scope.TakeCarried();

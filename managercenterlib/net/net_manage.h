@@ -130,14 +130,16 @@ class VQNetManage {
   // the 16 MiB the library accepts from the server, or when sending failed or ran out of
   // time, else 0.
   int Send(std::string_view text);
+  // Every request path records `namedId`, the id of the record the request names (0:
+  // none), with the request; the receivers of its reply read it (VQMgrMsg::GetNamedId).
   // Sends and records the request as pending, without the busy rule: 0 or 4.
-  int SendRequest(std::string_view text, VQRequestCode code);
+  int SendRequest(std::string_view text, VQRequestCode code, int namedId = 0);
   // Sends without waiting: 0, 2 (busy) or 4.
-  int PostRequest(std::string_view text, VQRequestCode code);
+  int PostRequest(std::string_view text, VQRequestCode code, int namedId = 0);
   // Sends and waits for the reply to this very request: 0, 1, 2 or 4. From the run
   // thread (a host callback), which alone could dispatch that reply: 4 at once, unsent.
   // `carried` (when not null) gets what that reply carried back (VQMgrMsg).
-  int SendAndWait(std::string_view text, VQRequestCode code, VQReplyCarried* carried = nullptr);
+  int SendAndWait(std::string_view text, VQRequestCode code, VQReplyCarried* carried = nullptr, int namedId = 0);
   // PostRequest with the heartbeat code.
   int PostHeartbeat(std::string_view text) { return PostRequest(text, kOnlineRequestCode); }
   // Removes the oldest pending request when it was sent more than kStaleSeconds ago.
@@ -194,7 +196,8 @@ class VQNetManage {
 
  private:
   int SendReply(std::string_view request, bool ok);
-  int SendRecorded(std::string_view text, VQRequestCode code, bool wait, VQPendingRequests::WaiterRef* waiter);
+  int SendRecorded(std::string_view text, VQRequestCode code, int namedId, bool wait,
+                   VQPendingRequests::WaiterRef* waiter);
   bool OnRunThread() const;
   // Cuts the whole frames of what is held and `len` more received bytes into `*text`;
   // keeps the rest. False for a frame longer than the library accepts.

@@ -31,6 +31,9 @@ struct VQCSeq {
   int cseq = 0;
   VQRequestCode code = 0;
   int64_t sent = 0;  // whole seconds of the connection's clock
+  // The id of the record the request names (a delete's), which the receivers of its
+  // reply read while that reply is dispatched (VQMgrMsg::GetNamedId); 0 for none.
+  int namedId = 0;
 };
 
 // Why a connection stopped. Only the first reason counts.

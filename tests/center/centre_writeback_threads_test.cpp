@@ -1,7 +1,8 @@
-// Eight host threads add records, or ask for the server's name, on one centre at once.
-// The centre refuses a request with 2 while another one waits, so most calls return 2;
-// every call that returns 0 must write back what the reply to its own request carried,
-// never what another thread's reply carried a moment later.
+// Eight host threads add records, ask for the server's name, or delete schemes, on one
+// centre at once. The centre refuses a request with 2 while another one waits, so most
+// calls return 2; every call that returns 0 must write back what the reply to its own
+// request carried, never what another thread's reply carried a moment later, and what
+// the host hears of a reply must come from that reply's own request.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -147,6 +148,51 @@ TEST_F(CentreWritebackThreads, EveryServerNameIsTheNameOfItsOwnReply) {
     else wrong += static_cast<int>(copies) - 1;
   }
   EXPECT_EQ(wrong, 0) << "of " << names.size() << " names handed over";
+}
+
+// The ids the host's deleted-scheme callback heard, in order (on the run thread).
+std::mutex g_deletedMutex;
+std::vector<int> g_deletedIds;
+
+void VQ_CALLBACK SchemeDeleted(int id) {
+  std::lock_guard<std::mutex> hold(g_deletedMutex);
+  g_deletedIds.push_back(id);
+}
+
+TEST_F(CentreWritebackThreads, EverySchemeDeleteTellsTheIdItsOwnRequestNamed) {
+  // The peer answers every delete without a scheme, and notes the id each one named in
+  // the order it answers them, which is the order the centre dispatches the replies.
+  std::mutex namedMutex;
+  std::vector<int> named;
+  road_.AnswerAll([&](const qwlpeer::Message& request) {
+    const std::string* id = request.Header("Id");
+    {
+      std::lock_guard<std::mutex> hold(namedMutex);
+      named.push_back(id ? std::atoi(id->c_str()) : -1);
+    }
+    return std::vector<std::string>{qwlpeer::BuildOkReply(request.CSeq())};
+  });
+  {
+    std::lock_guard<std::mutex> hold(g_deletedMutex);
+    g_deletedIds.clear();
+  }
+  ASSERT_EQ(setCallbackHandle(road_.Handle(), VQ_CB_SCHEME_DELETED, reinterpret_cast<void*>(&SchemeDeleted)), 0);
+  // The other threads' deletes are built, and sent or refused, while one waits.
+  std::atomic<int> successes{0};
+  OnEveryThread([&](int thread, int call) {
+    if (delData(road_.Handle(), VQ_DATA_SCHEME, KeyOf(thread, call)) == kSendOk) ++successes;
+  });
+  road_.AnswerAll(nullptr);  // the answer uses what this test holds
+  // Every delete sent was answered and its reply dispatched before its call returned.
+  std::lock_guard<std::mutex> holdNamed(namedMutex);
+  std::lock_guard<std::mutex> holdTold(g_deletedMutex);
+  EXPECT_GT(successes.load(), 0);
+  ASSERT_EQ(g_deletedIds.size(), named.size());
+  int wrong = 0;
+  for (size_t i = 0; i < named.size(); ++i) {
+    if (g_deletedIds[i] != named[i]) ++wrong;
+  }
+  EXPECT_EQ(wrong, 0) << "of " << named.size() << " deletes answered";
 }
 
 }  // namespace

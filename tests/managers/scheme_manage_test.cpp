@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "peer/qwl_wire.h"
 #include "support/callback_log.h"
@@ -42,7 +43,6 @@ TEST(SchemeManageRequests, EveryRequestOfEveryKind) {
   const Kind kinds[] = {{kScheme, "SchemeListData", "SchemeData"},
                         {kAmpScheme, "AmpSchemeListData", "AmpSchemeData"},
                         {kPowerScheme, "PowerSchemeListData", "PowerSchemeData"}};
-  VQSchemeManage m;
   for (const Kind& k : kinds) {
     SCOPED_TRACE(k.single);
     const std::string type = std::to_string(k.kind);
@@ -69,10 +69,10 @@ TEST(SchemeManageRequests, EveryRequestOfEveryKind) {
     VQSchemeManage::BuildToggleStatusRequest(8, &added, k.kind);
     EXPECT_EQ(added.Status, 1);
 
-    EXPECT_EQ(m.BuildDeleteRequest(9, &added, k.kind), "DELETE QWL/1.0\r\nCSeq: 9\r\nData: " + k.single + "\r\nId: 4\r\n\r\n");
+    EXPECT_EQ(VQSchemeManage::BuildDeleteRequest(9, &added, k.kind), "DELETE QWL/1.0\r\nCSeq: 9\r\nData: " + k.single + "\r\nId: 4\r\n\r\n");
     EXPECT_EQ(VQSchemeManage::BuildAddRequest(7, nullptr, k.kind), "");
     EXPECT_EQ(VQSchemeManage::BuildUpdateRequest(7, nullptr, k.kind), "");
-    EXPECT_EQ(m.BuildDeleteRequest(7, nullptr, k.kind), "");
+    EXPECT_EQ(VQSchemeManage::BuildDeleteRequest(7, nullptr, k.kind), "");
     EXPECT_EQ(VQSchemeManage::BuildToggleStatusRequest(7, nullptr, k.kind), "");
   }
   VQScheme s = MakeScheme(1, "x", 0);
@@ -149,11 +149,10 @@ TEST_F(SchemeManageThreads, AddUpdateAndDeleteRepliesOfThePlainKindCallBack) {
   EXPECT_EQ(Log::ones[1].Id, 14);
   EXPECT_EQ(Log::ones[1].level, 2);
 
-  VQScheme doomed = MakeScheme(5, "old", 1);
-  EXPECT_FALSE(manager_.BuildDeleteRequest(1, &doomed, kScheme).empty());
-  EXPECT_EQ(fanout_.Reply(79, true), kSendOk);
-  EXPECT_EQ(fanout_.Reply(79, true, XmlBody(R"(<Scheme Id="6" />)")), kSendOk);  // the reply's scheme
-  EXPECT_EQ(fanout_.Reply(83, true), kSendOk);
+  // A delete's reply tells the scheme it holds, else the id its own request named.
+  EXPECT_EQ(fanout_.ReplyNaming(79, 5), kSendOk);
+  EXPECT_EQ(fanout_.ReplyNaming(79, 5, XmlBody(R"(<Scheme Id="6" />)")), kSendOk);
+  EXPECT_EQ(fanout_.ReplyNaming(83, 7), kSendOk);
   EXPECT_EQ(Log::deleted, (std::vector<int>{5, 6}));
   for (int code : {76, 77, 78, 79}) EXPECT_EQ(fanout_.Reply(code, false, XmlBody(R"(<Scheme Id="1" />)")), kSendErrorReply);
   EXPECT_EQ(Log::ones.size() + Log::lists.size() + Log::deleted.size(), 4u);
@@ -161,9 +160,9 @@ TEST_F(SchemeManageThreads, AddUpdateAndDeleteRepliesOfThePlainKindCallBack) {
 
 TEST_F(SchemeManageThreads, AnAddWithoutASchemeWritesBackNoEarlierId) {
   EXPECT_EQ(fanout_.Carried(77, XmlBody(R"(<Scheme Id="12" />)")).id, 12);
-  VQScheme doomed = MakeScheme(5, "old", 1);
-  manager_.BuildDeleteRequest(1, &doomed, kScheme);
-  EXPECT_EQ(fanout_.Carried(79, XmlBody(R"(<Scheme Id="5" />)")).id, 0);  // a delete carries no id back
+  VQReplyCarried deleted;
+  EXPECT_EQ(fanout_.Reply(79, true, XmlBody(R"(<Scheme Id="5" />)"), &deleted, 5), kSendOk);
+  EXPECT_EQ(deleted.id, 0);  // a delete carries no id back
   fanout_.PushData(XmlBody(R"(<Scheme Id="8" />)"));
   EXPECT_EQ(fanout_.Carried(77).id, 0);
   EXPECT_EQ(fanout_.Reply(78, true), kSendOk);
@@ -187,25 +186,29 @@ TEST_F(SchemeManageThreads, PushesOfEveryKindAndPlainDeletions) {
   EXPECT_EQ(Log::deleted, (std::vector<int>{3, 5, 6}));  // the deletions of every kind
 }
 
-// Host threads build deletes while the run thread reads replies and pushes: nothing of
-// the two is shared without synchronisation (run under ThreadSanitizer).
+// A host thread builds deletes of other ids while the run thread reads replies and
+// pushes: each delete reply without a scheme still tells the id its own request named,
+// and nothing of the two is shared without synchronisation (run under ThreadSanitizer).
 TEST_F(SchemeManageThreads, ConcurrentDeletesAndPushes) {
   std::atomic<bool> done{false};
   std::thread host([&] {
     VQScheme s = MakeScheme(1, "x", 1);
     for (int i = 0; !done.load(); ++i) {
-      s.Id = i;
-      manager_.BuildDeleteRequest(i, &s, kScheme);
+      s.Id = 1000 + i;
+      EXPECT_FALSE(VQSchemeManage::BuildDeleteRequest(i, &s, kScheme).empty());
+      std::this_thread::yield();
     }
   });
+  std::vector<int> named;
   for (int i = 0; i < 5; ++i) {
     fanout_.PushData(XmlBody(R"(<Scheme Id="2" />)"));
-    fanout_.Reply(79, true);
+    named.push_back(10 + i);
+    EXPECT_EQ(fanout_.ReplyNaming(79, named.back()), kSendOk);
     EXPECT_EQ(fanout_.Carried(77, XmlBody(R"(<Scheme Id="3" />)")).id, 3);
   }
   done = true;
   host.join();
-  EXPECT_EQ(Log::deleted.size(), 5u);
+  EXPECT_EQ(Log::deleted, named);
 }
 
 }  // namespace

@@ -111,4 +111,23 @@ TEST(MgrMsgThreads, WhatAReplyCarriesBelongsToTheDispatchOfItsThread) {
   EXPECT_EQ(carried.text, "outer");
 }
 
+TEST(MgrMsgThreads, TheIdARequestNamedIsSeenInTheDispatchOfItsReplyOnly) {
+  VQMgrMsg* slot = VQMgrMsg::GetInstance();
+  EXPECT_EQ(slot->GetNamedId(), 0);  // no reply is being dispatched
+  VQMgrMsg::DispatchScope outer(5);
+  EXPECT_EQ(slot->GetNamedId(), 5);
+  {
+    VQMgrMsg::DispatchScope inner(7);
+    EXPECT_EQ(slot->GetNamedId(), 7);
+  }
+  {
+    VQMgrMsg::DispatchScope namesNone;
+    EXPECT_EQ(slot->GetNamedId(), 0);
+  }
+  int elsewhere = -1;
+  std::thread([slot, &elsewhere] { elsewhere = slot->GetNamedId(); }).join();  // another thread
+  EXPECT_EQ(elsewhere, 0);
+  EXPECT_EQ(slot->GetNamedId(), 5);
+}
+
 }  // namespace

@@ -196,6 +196,51 @@ TEST(NetManageWaitThreads, ALoginReplyDoesNotReleaseAHostWait) {
   EXPECT_EQ(ResultWithin(result), kSendOk);
 }
 
+// Owns the tests' request code and logs, with each reply, the id its request named.
+class NamedIdRecorder : public centretest::RecordingManager {
+ public:
+  NamedIdRecorder(int index, VQManageCenter& centre) : RecordingManager(index, centre), index_(index) {
+    SetOwnedCodes({kRequestCode});
+  }
+  void OnResponse(int code, const VQReceived& reply) override {
+    RecordingManager::OnResponse(code, reply);
+    LogNamedId();
+  }
+  void OnError(int code) override {
+    RecordingManager::OnError(code);
+    LogNamedId();
+  }
+
+ private:
+  void LogNamedId() {
+    centretest::ManagerLog().Add(std::to_string(index_) + " named " +
+                                 std::to_string(VQMgrMsg::GetInstance()->GetNamedId()));
+  }
+  const int index_;
+};
+
+TEST(NetManageWaitThreads, EachReplyShowsItsReceiversTheIdItsOwnRequestNamed) {
+  FakeClock clock;
+  Online online(clock, {{kLast, &centretest::MakeRecorder<kLast, NamedIdRecorder>}});
+  ASSERT_TRUE(online.GoOnline());
+  VQManageCenter& connection = online.connection;
+  // Two requests pending at once (sent without the busy test), answered the other way
+  // round, then a waited one that names none.
+  const int first = connection.NextCSeq();
+  ASSERT_EQ(connection.SendRequest(VQCommandRequest().BuildGet(first, "A"), kRequestCode, 5), kSendOk);
+  const int second = connection.NextCSeq();
+  ASSERT_EQ(connection.SendRequest(VQCommandRequest().BuildGet(second, "B"), kRequestCode, 6), kSendOk);
+  ASSERT_TRUE(online.peer.Send(0, qwlpeer::BuildErrorReply(second)));
+  ASSERT_TRUE(online.peer.Send(0, qwlpeer::BuildOkReply(first)));
+  ASSERT_TRUE(centretest::WaitFor([&] { return online.peer.Messages("GET").size() == 2; }));
+  online.peer.ClearMessages();
+  auto last = online.Request(kRequestCode);
+  ASSERT_TRUE(online.peer.Send(0, qwlpeer::BuildOkReply(online.LastGetCSeq())));
+  ASSERT_EQ(ResultWithin(last), kSendOk);
+  EXPECT_EQ(centretest::EventsOf(kLast), (std::vector<std::string>{"made", "error 3", "named 6", "response 3",
+                                                                   "named 5", "response 3", "named 0"}));
+}
+
 // Makes a synchronous request of its own from inside the dispatch of a reply, as a host
 // callback might.
 class ReentrantRequester : public centretest::RecordingManager {

@@ -13,7 +13,9 @@ namespace {
 
 constexpr int64_t kStart = 1000;
 
-VQCSeq Request(int cseq, int64_t sent = kStart, VQRequestCode code = 3) { return VQCSeq{cseq, code, sent}; }
+VQCSeq Request(int cseq, int64_t sent = kStart, VQRequestCode code = 3, int namedId = 0) {
+  return VQCSeq{cseq, code, sent, namedId};
+}
 
 TEST(PendingRequests, TheOldestIsDroppedOnlyWhenMoreThanSixtySecondsOld) {
   VQPendingRequests pending;
@@ -30,8 +32,8 @@ TEST(PendingRequests, TheOldestIsDroppedOnlyWhenMoreThanSixtySecondsOld) {
 TEST(PendingRequests, AClaimTakesTheOldestEntryOfItsCSeqAndForgetTheOneItNames) {
   VQPendingRequests pending;
   uint64_t first = 0, second = 0, third = 0;
-  pending.Add(Request(5, kStart, 3), false, &first);
-  pending.Add(Request(5, kStart, 4), true, &second);
+  pending.Add(Request(5, kStart, 3, 21), false, &first);
+  pending.Add(Request(5, kStart, 4, 22), true, &second);
   pending.Add(Request(6, kStart, 7), false, &third);
   pending.Forget(third);
   pending.Forget(third);  // already gone: nothing
@@ -40,9 +42,11 @@ TEST(PendingRequests, AClaimTakesTheOldestEntryOfItsCSeqAndForgetTheOneItNames) 
   EXPECT_FALSE(pending.Claim(6, &claimed));
   ASSERT_TRUE(pending.Claim(5, &claimed));
   EXPECT_EQ(claimed.request.code, 3);
+  EXPECT_EQ(claimed.request.namedId, 21) << "what the request named comes with it";
   EXPECT_EQ(claimed.waiter, nullptr) << "a posted request has no waiter";
   ASSERT_TRUE(pending.Claim(5, &claimed));
   EXPECT_EQ(claimed.request.code, 4);
+  EXPECT_EQ(claimed.request.namedId, 22);
   EXPECT_NE(claimed.waiter, nullptr);
   EXPECT_EQ(pending.Size(), 0u);
 }

@@ -37,14 +37,14 @@ CentreFanout::~CentreFanout() {
   EXPECT_TRUE(centretest::WaitUntilGone(centre_));
 }
 
-int CentreFanout::Reply(int code, bool ok, const std::string& body, VQReplyCarried* carried) {
+int CentreFanout::Reply(int code, bool ok, const std::string& body, VQReplyCarried* carried, int namedId) {
   if (!online_) return kSendFailed;
   peer_.SetRequestHandler([ok, body](const qwlpeer::Received& request) {
     const int cseq = request.message.CSeq();
     return std::vector<std::string>{ok ? qwlpeer::BuildOkReply(cseq, {}, body)
                                        : qwlpeer::BuildErrorReply(cseq, {}, body)};
   });
-  return centre_->SendAndWait(VQCommandRequest().BuildGet(centre_->NextCSeq(), "Test"), code, carried);
+  return centre_->SendAndWait(VQCommandRequest().BuildGet(centre_->NextCSeq(), "Test"), code, carried, namedId);
 }
 
 void CentreFanout::Barrier() { EXPECT_EQ(Reply(kBarrierCode, true), kSendOk) << "the barrier request failed"; }

@@ -41,8 +41,14 @@ class CentreFanout {
 
   // A synchronous request of `code`, answered by the peer with "QWL/1.0 200 OK" (ok) or
   // "QWL/1.0 400 Error" and `body`: what the request returns (kSendOk, kSendErrorReply).
-  // `carried` gets what the reply carried back to the request (an added id, a name).
-  int Reply(int code, bool ok, const std::string& body = std::string(), VQReplyCarried* carried = nullptr);
+  // `carried` gets what the reply carried back to the request (an added id, a name);
+  // `namedId` is the id of the record the request names (a delete's; 0: none).
+  int Reply(int code, bool ok, const std::string& body = std::string(), VQReplyCarried* carried = nullptr,
+            int namedId = 0);
+  // A "200 OK" reply with `body` to a synchronous request of `code` that names `namedId`.
+  int ReplyNaming(int code, int namedId, const std::string& body = std::string()) {
+    return Reply(code, true, body, nullptr, namedId);
+  }
   // What a "200 OK" reply with `body` to a synchronous request of `code` carried back.
   VQReplyCarried Carried(int code, const std::string& body = std::string()) {
     VQReplyCarried carried;
