@@ -36,7 +36,9 @@ int VQManageCenter::UpdateClientTask(QWLTask* task) {
   return RequestOn(
       tasks, kUpdateCode, WaitMode::kWaits,
       [&](ClientTasks& m, int cseq) {
-        std::string text = m.BuildUpdateTaskRequest(&withoutFiles, cseq);
+        // Of the kind this task set, not the manager's kind of the moment, which another
+        // host thread's client task may have set since.
+        std::string text = m.BuildUpdateTaskRequestOfKind(&withoutFiles, task->type, cseq);
         // What the update writes into a task reaches the host's record as it would have.
         task->type = withoutFiles.type;
         task->pn = withoutFiles.pn;

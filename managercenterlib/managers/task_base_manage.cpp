@@ -109,8 +109,12 @@ std::string VQTaskBaseManage::BuildPlayTaskRequest(int id, int cseq) const {
 }
 
 std::string VQTaskBaseManage::BuildUpdateTaskRequest(QWLTask* task, int cseq) const {
+  return BuildUpdateTaskRequestOfKind(task, Kind(), cseq);
+}
+
+std::string VQTaskBaseManage::BuildUpdateTaskRequestOfKind(QWLTask* task, int kind, int cseq) const {
   if (!task) return {};
-  MakeOfKind(*task, Kind());
+  MakeOfKind(*task, kind);
   return VQCommandRequest().BuildSetBody(cseq, row_.taskData, BuildTaskBody(task).c_str());
 }
 

@@ -98,6 +98,8 @@ class VQTaskBaseManage : public VQRecordManage<QWLTask, VQTaskListCallback, VQTa
   std::string BuildEndTaskRequest(int id, int cseq) const;
   std::string BuildPauseTaskRequest(int id, int cseq) const;
   std::string BuildPlayTaskRequest(int id, int cseq) const;
+  // The update request of a task of the kind given, whatever the manager's kind is now.
+  std::string BuildUpdateTaskRequestOfKind(QWLTask* task, int kind, int cseq) const;
   std::string BuildUpdateTaskRequest(QWLTask* task, int cseq) const;
   std::string BuildSetTaskTerminalRequest(const QWLTask* task, int cseq) const;
   std::string BuildDeleteTaskRequest(int id, int cseq) const;

@@ -195,4 +195,26 @@ TEST_F(CentreWritebackThreads, EverySchemeDeleteTellsTheIdItsOwnRequestNamed) {
   EXPECT_EQ(wrong, 0) << "of " << named.size() << " deletes answered";
 }
 
+TEST_F(CentreWritebackThreads, EveryClientTaskUpdateKeepsTheTypeOfItsOwnTask) {
+  // Half the threads hand over client tasks of one type, half of the other; what an
+  // update writes into a task (and sends) must be of that task's own type, whatever
+  // another thread's task set meanwhile. The type is written before the busy test, so
+  // every call counts, refused ones too.
+  road_.AnswerAll([](const qwlpeer::Message& request) {
+    return std::vector<std::string>{qwlpeer::BuildOkReply(request.CSeq(), {}, XmlBody("<Task id=\"3\" />"))};
+  });
+  std::atomic<int> successes{0};
+  std::atomic<int> wrong{0};
+  OnEveryThread([&](int thread, int) {
+    const int32_t type = thread % 2 == 0 ? 26 : 27;
+    QWLTask task{};
+    task.type = type;
+    if (updateData(road_.Handle(), VQ_DATA_CLIENT_TASK, &task) == kSendOk) ++successes;
+    if (task.type != type) ++wrong;
+  });
+  road_.AnswerAll(nullptr);
+  EXPECT_GT(successes.load(), 0);
+  EXPECT_EQ(wrong.load(), 0) << "of " << kHostThreads * kCallsPerThread << " updates";
+}
+
 }  // namespace
