@@ -234,7 +234,9 @@ class MpaWalk {
 class MpaWalkRegistry {
  public:
   static MpaWalkRegistry& Instance() {
-    static MpaWalkRegistry registry;
+    // Never destroyed: a media session thread that outlives its manager (in a host
+    // callback) may close its walk while the process ends.
+    static MpaWalkRegistry& registry = *new MpaWalkRegistry;
     return registry;
   }
 

@@ -182,7 +182,7 @@ VQClientTaskMgr::~VQClientTaskMgr() {
   s.StopSession(s.liveSession, s.liveSocket);
   // Each stopped thread leaves within its turn; one inside the host's callback is not
   // counted and holds the state until it has left.
-  s.tracker.WaitUntilIdle();
+  s.tracker.WaitUntilOnlyHostCallbacksRun();
 }
 
 // --- host side ---

@@ -50,9 +50,20 @@ bool VQSessionTracker::WaitUntilIdle(int timeoutMs) {
                         [this] { return running_ == 0; });
 }
 
-void VQSessionTracker::WaitUntilIdle() {
+void VQSessionTracker::EnterHostCallback() {
+  std::lock_guard<std::mutex> hold(lock_);
+  ++in_host_callback_;
+  idle_.notify_all();
+}
+
+void VQSessionTracker::LeaveHostCallback() {
+  std::lock_guard<std::mutex> hold(lock_);
+  --in_host_callback_;
+}
+
+void VQSessionTracker::WaitUntilOnlyHostCallbacksRun() {
   std::unique_lock<std::mutex> hold(lock_);
-  idle_.wait(hold, [this] { return running_ == 0; });
+  idle_.wait(hold, [this] { return running_ == in_host_callback_; });
 }
 
 int VQSessionTracker::Running() const {
@@ -373,12 +384,12 @@ void VQSession::FlushOwnerCalls(bool ownThread) {
       owner_->ResetFecEncoder(kFecPacketBytes, call.totalBytes);
       continue;
     }
-    // The host's callback behind it may take any time: meanwhile the thread is not
-    // counted, so an owner that goes does not wait for it (the keep-alive reference
-    // holds what the call and the rest of the thread use).
-    if (tracker) tracker->Leave();
+    // The host's callback behind it may take any time: meanwhile an owner that goes does
+    // not wait for this thread (the keep-alive reference holds what the call and the
+    // rest of the thread use), but a wait for every session thread to end still does.
+    if (tracker) tracker->EnterHostCallback();
     owner_->NotifyMediaIndex(call.index);
-    if (tracker) tracker->Enter();
+    if (tracker) tracker->LeaveHostCallback();
   }
 }
 

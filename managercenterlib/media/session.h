@@ -31,16 +31,22 @@ class VQSessionTracker {
  public:
   void Enter();
   void Leave();
+  // A thread that runs the host's callback, which may take any time, is marked for as
+  // long as it does.
+  void EnterHostCallback();
+  void LeaveHostCallback();
   // True when no session thread runs any more, false when `timeoutMs` passed first.
   bool WaitUntilIdle(int timeoutMs);
-  // Until no session thread runs any more.
-  void WaitUntilIdle();
+  // Until every session thread that still runs is inside a host callback (such a thread
+  // holds what it uses alive itself).
+  void WaitUntilOnlyHostCallbacksRun();
   int Running() const;
 
  private:
   mutable std::mutex lock_;
   std::condition_variable idle_;
   int running_ = 0;
+  int in_host_callback_ = 0;  // of running_
 };
 
 class VQSession : public VQMediaFrameSink {

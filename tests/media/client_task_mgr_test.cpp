@@ -635,6 +635,10 @@ struct HeldIndex {
     std::unique_lock<std::mutex> hold(mutex);
     return changed.wait_for(hold, std::chrono::seconds(10), [] { return entered; });
   }
+  static void Reset() {
+    std::lock_guard<std::mutex> hold(mutex);
+    entered = released = false;
+  }
   static void Release() {
     std::lock_guard<std::mutex> hold(mutex);
     released = true;
@@ -669,6 +673,7 @@ struct SessionThreadEnds {
 TEST_F(ClientTaskMgrThreadsTest, AMediaIndexCallbackThatOutlastsTheManagerKeepsWhatItsThreadUses) {
   UdpSink sink;
   ASSERT_NE(sink.Port(), 0);
+  HeldIndex::Reset();
   VQSession::SetThreadEndHookForTest(&SessionThreadEnds::Hook);
   const int endedBefore = SessionThreadEnds::Count();
   auto mgr = std::make_unique<VQClientTaskMgr>([] { return std::string("127.0.0.1"); });
@@ -687,6 +692,22 @@ TEST_F(ClientTaskMgrThreadsTest, AMediaIndexCallbackThatOutlastsTheManagerKeepsW
   // The thread returns from the host and leaves; under the sanitizers it touches nothing freed.
   EXPECT_TRUE(SessionThreadEnds::WaitFor(endedBefore + 1));
   VQSession::SetThreadEndHookForTest(nullptr);
+}
+
+TEST_F(ClientTaskMgrThreadsTest, AThreadInsideTheHostsCallbackHasNotEndedYet) {
+  // The manager's destruction does not wait for it, but it still runs library code once
+  // the host returns: a wait for every session to end waits for it too.
+  HeldIndex::Reset();
+  UdpSink sink;
+  ASSERT_NE(sink.Port(), 0);
+  mgr_.SetMediaIndexCallback(&HeldIndex::Callback);
+  mgr_.SetClientTask(&mp3_.Task());
+  PushClientTask(sink.Port());
+  ASSERT_TRUE(HeldIndex::WaitEntered());  // the end of the file
+  PushClientTask(0);
+  EXPECT_FALSE(mgr_.WaitForSessionsToEnd(0)) << "a thread in the host's callback counted as ended";
+  HeldIndex::Release();
+  EXPECT_TRUE(mgr_.WaitForSessionsToEnd(10000));
 }
 
 TEST_F(ClientTaskMgrThreadsTest, AFifoIsRefusedAtOnceOnTheHostsRoadAndOnTheServers) {
