@@ -65,9 +65,10 @@ struct Online {
       return connection.SendAndWait(VQCommandRequest().BuildGet(cseq, "UserList"), code);
     });
   }
-  // The CSeq of the last GET the peer received.
+  // The CSeq of the last GET the peer received (waiting long enough for a loaded machine:
+  // only a failing test waits it out).
   int LastGetCSeq() {
-    const auto got = peer.WaitForMethod("GET", 2000);
+    const auto got = peer.WaitForMethod("GET", 10000);
     return got ? got->message.CSeq() : -1;
   }
 
@@ -82,7 +83,8 @@ bool StillWaiting(std::future<int>& result) {
   return result.wait_for(std::chrono::milliseconds(250)) == std::future_status::timeout;
 }
 
-int ResultWithin(std::future<int>& result, int ms = 2000) {
+// Long enough for a loaded machine: only a failing test waits it out.
+int ResultWithin(std::future<int>& result, int ms = 10000) {
   return result.wait_for(std::chrono::milliseconds(ms)) == std::future_status::ready ? result.get() : -100;
 }
 
@@ -232,7 +234,10 @@ TEST(NetManageWaitThreads, EachReplyShowsItsReceiversTheIdItsOwnRequestNamed) {
   ASSERT_EQ(connection.SendRequest(VQCommandRequest().BuildGet(second, "B"), kRequestCode, 6), kSendOk);
   ASSERT_TRUE(online.peer.Send(0, qwlpeer::BuildErrorReply(second)));
   ASSERT_TRUE(online.peer.Send(0, qwlpeer::BuildOkReply(first)));
+  // Both requests seen by the peer, and both replies dispatched (the last event of each
+  // is its named id): nothing is pending.
   ASSERT_TRUE(centretest::WaitFor([&] { return online.peer.Messages("GET").size() == 2; }));
+  ASSERT_TRUE(centretest::WaitFor([&] { return centretest::EventsOf(kLast).size() == 5; }));
   online.peer.ClearMessages();
   auto last = online.Request(kRequestCode);
   ASSERT_TRUE(online.peer.Send(0, qwlpeer::BuildOkReply(online.LastGetCSeq())));
