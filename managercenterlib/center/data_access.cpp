@@ -29,6 +29,13 @@ int WithRecord(VQCenterHandle h, void* record) {
 
 const VQTerminal& AsTerminal(const void* record) { return *static_cast<const VQTerminal*>(record); }
 
+// The entry of Method, which sets one field of a terminal, given the host's terminal.
+template <auto Method, auto Field>
+int WithTerminalField(VQCenterHandle h, void* record) {
+  const VQTerminal& terminal = AsTerminal(record);
+  return CheckedEntry<Method>(h, terminal.head.id, kTerminalType, terminal.*Field);
+}
+
 template <class Callback>
 Callback As(void* callback) {
   return reinterpret_cast<Callback>(callback);
@@ -47,17 +54,9 @@ const VQDataRow kDataRows[kVQDataTypeCount] = {
      },
      nullptr, nullptr, nullptr},
     /* 2 a terminal's volume */
-    {nullptr,
-     [](VQCenterHandle h, void* r) {
-       return CheckedEntry<&C::SetTerminalVolume>(h, AsTerminal(r).head.id, kTerminalType, AsTerminal(r).volume);
-     },
-     nullptr, nullptr, nullptr},
+    {nullptr, WithTerminalField<&C::SetTerminalVolume, &VQTerminal::volume>, nullptr, nullptr, nullptr},
     /* 3 a terminal's power */
-    {nullptr,
-     [](VQCenterHandle h, void* r) {
-       return CheckedEntry<&C::SetTerminalPower>(h, AsTerminal(r).head.id, kTerminalType, AsTerminal(r).power);
-     },
-     nullptr, nullptr, nullptr},
+    {nullptr, WithTerminalField<&C::SetTerminalPower, &VQTerminal::power>, nullptr, nullptr, nullptr},
     /* 4 play tasks */
     {CheckedEntry<&C::GetTaskList<Play>>, WithRecord<&C::UpdateTask<Play>>, WithRecord<&C::AddTask<Play>>,
      CheckedEntry<&C::DeleteTask<Play>>, nullptr},
@@ -83,18 +82,9 @@ const VQDataRow kDataRows[kVQDataTypeCount] = {
     /* 13 captures */
     {CheckedEntry<&C::GetCapList>, WithRecord<&C::UpdateCap>, nullptr, CheckedEntry<&C::DeleteCap>, nullptr},
     /* 14 a terminal's kept volume */
-    {nullptr,
-     [](VQCenterHandle h, void* r) {
-       return CheckedEntry<&C::KeepTerminalVolume>(h, AsTerminal(r).head.id, kTerminalType,
-                                                   AsTerminal(r).defaultVolumn);
-     },
-     nullptr, nullptr, nullptr},
+    {nullptr, WithTerminalField<&C::KeepTerminalVolume, &VQTerminal::defaultVolumn>, nullptr, nullptr, nullptr},
     /* 15 a terminal's kept power */
-    {nullptr,
-     [](VQCenterHandle h, void* r) {
-       return CheckedEntry<&C::KeepTerminalPower>(h, AsTerminal(r).head.id, kTerminalType, AsTerminal(r).defaultPower);
-     },
-     nullptr, nullptr, nullptr},
+    {nullptr, WithTerminalField<&C::KeepTerminalPower, &VQTerminal::defaultPower>, nullptr, nullptr, nullptr},
     /* 16 fire inputs */
     {CheckedEntry<&C::GetFireList>, WithRecord<&C::UpdateFire>, nullptr, CheckedEntry<&C::DeleteFire>,
      CheckedEntry<&C::GetFireById>},

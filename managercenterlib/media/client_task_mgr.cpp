@@ -180,8 +180,8 @@ VQClientTaskMgr::~VQClientTaskMgr() {
   s.StopSessions();
   s.StopPlaySession();
   s.StopSession(s.liveSession, s.liveSocket);
-  // Each stopped thread leaves within its turn; one inside the host's callback is not
-  // counted and holds the state until it has left.
+  // Each stopped thread leaves within its turn; one inside the host's media index
+  // callback is not waited for and holds the state until it has left.
   s.tracker.WaitUntilOnlyHostCallbacksRun();
 }
 
