@@ -3,6 +3,7 @@
 // the arguments that the fake player recorded.
 #pragma once
 
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -10,7 +11,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
@@ -27,10 +27,30 @@ struct ProcStat {
   int session = 0;
 };
 
+// The whole of /proc/<pid>/<name>; empty when the process is gone. A process reaped
+// between the open and the read fails the read with ESRCH, which a file stream would
+// throw for.
+inline std::string ReadProcFile(int pid, const char* name) {
+  const std::string path = "/proc/" + std::to_string(pid) + "/" + name;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  std::string text;
+  char chunk[4096];
+  for (;;) {
+    const ssize_t got = ::read(fd, chunk, sizeof chunk);
+    if (got <= 0) {
+      if (got < 0) text.clear();
+      break;
+    }
+    text.append(chunk, static_cast<size_t>(got));
+  }
+  ::close(fd);
+  return text;
+}
+
 inline ProcStat ReadStat(int pid) {
   ProcStat stat;
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string text = ReadProcFile(pid, "stat");
   const size_t close = text.rfind(')');
   if (close == std::string::npos) return stat;
   std::istringstream fields(text.substr(close + 1));
@@ -49,10 +69,8 @@ inline bool IsRunning(int pid) {
 }
 
 inline std::string Comm(int pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/comm");
-  std::string name;
-  std::getline(in, name);
-  return name;
+  const std::string text = ReadProcFile(pid, "comm");
+  return text.substr(0, text.find('\n'));
 }
 
 // The children of this test process (running or zombie) whose name is `name`.
@@ -85,7 +103,7 @@ inline std::set<int> OpenDescriptors(int pid) {
 }
 
 inline std::vector<std::string> Environment(int pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/environ");
+  std::istringstream in(ReadProcFile(pid, "environ"));
   std::vector<std::string> vars;
   std::string var;
   while (std::getline(in, var, '\0')) vars.push_back(var);
