@@ -152,12 +152,10 @@ VQ_API int getDataById(VQCenterHandle h, int type, int id) {
   return row->byId(h, id);
 }
 
-// The handle first, then the code, then the code's entry.
+// The code first; the entry of its row checks the handle.
 VQ_API int setCallbackHandle(VQCenterHandle h, int code, void* callback) {
-  return WithCentre(h, [&](VQManageCenter&) {
-    const VQCallbackEntry set = CallbackEntryOf(code);
-    return set ? set(h, callback) : -1;
-  });
+  const VQCallbackEntry set = CallbackEntryOf(code);
+  return set ? set(h, callback) : -1;
 }
 
 // The client task's media, the help requests, and the microphone and volume requests.

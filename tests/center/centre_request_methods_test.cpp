@@ -10,6 +10,8 @@
 #include <functional>
 #include <future>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "center/checked_entry.h"
@@ -482,14 +484,20 @@ struct QuietCase {
   int live;
 };
 
-template <class TaskManager>
-QuietCase TaskSetter(const std::string& word) {
-  return {"Set" + word + "TaskCallbacks",
+// A callback setter's entry, called with every callback null; it gives 0.
+template <auto Setter>
+QuietCase NullSetter(std::string name) {
+  return {std::move(name),
           [](VQCenterHandle h) {
-            return CheckedEntry<&Centre::SetTaskCallbacks<TaskManager>>(h, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                                                        nullptr, nullptr, nullptr);
+            return std::apply([h](auto... none) { return CheckedEntry<Setter>(h, none...); },
+                              typename VQCheckedEntry<Setter>::Arguments{});
           },
           0};
+}
+
+template <class TaskManager>
+QuietCase TaskSetter(const std::string& word) {
+  return NullSetter<&Centre::SetTaskCallbacks<TaskManager>>("Set" + word + "TaskCallbacks");
 }
 
 // The callback setters (0), the client task's controls of a file stream that does not
@@ -504,31 +512,14 @@ std::vector<QuietCase> QuietCases(const qwlpeer::TestPeer& peer) {
   static int port;
   host = peer.Host();
   port = peer.Port();
-  auto setter = [](std::string name, std::function<int(VQCenterHandle)> call) {
-    return QuietCase{std::move(name), std::move(call), 0};
-  };
   return {
-      setter(
-          "SetTerminalCallbacks",
-          [](VQCenterHandle h) { return CheckedEntry<&Centre::SetTerminalCallbacks>(h, nullptr, nullptr, nullptr); }),
-      setter("SetMicCallbacks",
-             [](VQCenterHandle h) {
-               return CheckedEntry<&Centre::SetMicCallbacks>(h, nullptr, nullptr, nullptr, nullptr);
-             }),
-      setter("SetCapCallbacks",
-             [](VQCenterHandle h) { return CheckedEntry<&Centre::SetCapCallbacks>(h, nullptr, nullptr, nullptr); }),
-      setter("SetFireCallbacks",
-             [](VQCenterHandle h) {
-               return CheckedEntry<&Centre::SetFireCallbacks>(h, nullptr, nullptr, nullptr, nullptr);
-             }),
-      setter("SetRegionCallbacks",
-             [](VQCenterHandle h) { return CheckedEntry<&Centre::SetRegionCallbacks>(h, nullptr, nullptr, nullptr); }),
-      setter("SetSwitchPowerCallbacks",
-             [](VQCenterHandle h) {
-               return CheckedEntry<&Centre::SetSwitchPowerCallbacks>(h, nullptr, nullptr, nullptr);
-             }),
-      setter("SetUserCallbacks",
-             [](VQCenterHandle h) { return CheckedEntry<&Centre::SetUserCallbacks>(h, nullptr, nullptr, nullptr); }),
+      NullSetter<&Centre::SetTerminalCallbacks>("SetTerminalCallbacks"),
+      NullSetter<&Centre::SetMicCallbacks>("SetMicCallbacks"),
+      NullSetter<&Centre::SetCapCallbacks>("SetCapCallbacks"),
+      NullSetter<&Centre::SetFireCallbacks>("SetFireCallbacks"),
+      NullSetter<&Centre::SetRegionCallbacks>("SetRegionCallbacks"),
+      NullSetter<&Centre::SetSwitchPowerCallbacks>("SetSwitchPowerCallbacks"),
+      NullSetter<&Centre::SetUserCallbacks>("SetUserCallbacks"),
       TaskSetter<VQPlayTaskManage>("Play"),
       TaskSetter<VQAmpTaskManage>("Amp"),
       TaskSetter<VQPowerTaskManage>("Power"),
@@ -536,50 +527,24 @@ std::vector<QuietCase> QuietCases(const qwlpeer::TestPeer& peer) {
       TaskSetter<VQTouchAmpTaskManage>("TouchAmp"),
       TaskSetter<VQTouchPowerTaskManage>("TouchPower"),
       TaskSetter<VQQuickTaskManage>("Quick"),
-      setter("SetSchemeCallbacks",
-             [](VQCenterHandle h) {
-               return CheckedEntry<&Centre::SetSchemeCallbacks>(h, nullptr, nullptr, nullptr, nullptr);
-             }),
-      setter("SetServerConfigCallbacks",
-             [](VQCenterHandle h) { return CheckedEntry<&Centre::SetServerConfigCallbacks>(h, nullptr, nullptr); }),
-      setter(
-          "SetDirectoryCallbacks",
-          [](VQCenterHandle h) { return CheckedEntry<&Centre::SetDirectoryCallbacks>(h, nullptr, nullptr, nullptr); }),
-      setter("SetStorageCallback",
-             [](VQCenterHandle h) { return CheckedEntry<&Centre::SetStorageCallback>(h, nullptr); }),
-      setter("SetMachineNameCallback",
-             [](VQCenterHandle h) { return CheckedEntry<&Centre::SetMachineNameCallback>(h, nullptr); }),
-      setter(
-          "SetMapsItemCallbacks",
-          [](VQCenterHandle h) { return CheckedEntry<&Centre::SetMapsItemCallbacks>(h, nullptr, nullptr, nullptr); }),
-      setter("SetCallStrategyCallbacks",
-             [](VQCenterHandle h) {
-               return CheckedEntry<&Centre::SetCallStrategyCallbacks>(h, nullptr, nullptr, nullptr);
-             }),
-      setter("SetClientTaskStateCallback",
-             [](VQCenterHandle h) { return CheckedEntry<&Centre::SetClientTaskStateCallback>(h, nullptr); }),
-      setter("SetClientMediaIndexCallback",
-             [](VQCenterHandle h) { return CheckedEntry<&Centre::SetClientMediaIndexCallback>(h, nullptr); }),
-      setter("SetClientSeekCallback",
-             [](VQCenterHandle h) { return CheckedEntry<&Centre::SetClientSeekCallback>(h, nullptr); }),
-      setter("SetClientLiveAudioCallback",
-             [](VQCenterHandle h) { return CheckedEntry<&Centre::SetClientLiveAudioCallback>(h, nullptr); }),
-      setter("SetRunEndedCallback",
-             [](VQCenterHandle h) { return CheckedEntry<&Centre::SetRunEndedCallback>(h, nullptr); }),
-      setter("SetBroadcastCallbacks",
-             [](VQCenterHandle h) {
-               return CheckedEntry<&Centre::SetBroadcastCallbacks>(h, nullptr, nullptr, nullptr, nullptr);
-             }),
-      setter("SetLevelCallbacks",
-             [](VQCenterHandle h) { return CheckedEntry<&Centre::SetLevelCallbacks>(h, nullptr, nullptr, nullptr); }),
-      setter("SetServiceLogCallback",
-             [](VQCenterHandle h) { return CheckedEntry<&Centre::SetServiceLogCallback>(h, nullptr); }),
-      setter("SetCascadeCallbacks",
-             [](VQCenterHandle h) { return CheckedEntry<&Centre::SetCascadeCallbacks>(h, nullptr, nullptr); }),
-      setter("SetFtpUserCallback",
-             [](VQCenterHandle h) { return CheckedEntry<&Centre::SetFtpUserCallback>(h, nullptr); }),
-      setter("SetTerminalGroupCallbacks",
-             [](VQCenterHandle h) { return CheckedEntry<&Centre::SetTerminalGroupCallbacks>(h, nullptr, nullptr); }),
+      NullSetter<&Centre::SetSchemeCallbacks>("SetSchemeCallbacks"),
+      NullSetter<&Centre::SetServerConfigCallbacks>("SetServerConfigCallbacks"),
+      NullSetter<&Centre::SetDirectoryCallbacks>("SetDirectoryCallbacks"),
+      NullSetter<&Centre::SetStorageCallback>("SetStorageCallback"),
+      NullSetter<&Centre::SetMachineNameCallback>("SetMachineNameCallback"),
+      NullSetter<&Centre::SetMapsItemCallbacks>("SetMapsItemCallbacks"),
+      NullSetter<&Centre::SetCallStrategyCallbacks>("SetCallStrategyCallbacks"),
+      NullSetter<&Centre::SetClientTaskStateCallback>("SetClientTaskStateCallback"),
+      NullSetter<&Centre::SetClientMediaIndexCallback>("SetClientMediaIndexCallback"),
+      NullSetter<&Centre::SetClientSeekCallback>("SetClientSeekCallback"),
+      NullSetter<&Centre::SetClientLiveAudioCallback>("SetClientLiveAudioCallback"),
+      NullSetter<&Centre::SetRunEndedCallback>("SetRunEndedCallback"),
+      NullSetter<&Centre::SetBroadcastCallbacks>("SetBroadcastCallbacks"),
+      NullSetter<&Centre::SetLevelCallbacks>("SetLevelCallbacks"),
+      NullSetter<&Centre::SetServiceLogCallback>("SetServiceLogCallback"),
+      NullSetter<&Centre::SetCascadeCallbacks>("SetCascadeCallbacks"),
+      NullSetter<&Centre::SetFtpUserCallback>("SetFtpUserCallback"),
+      NullSetter<&Centre::SetTerminalGroupCallbacks>("SetTerminalGroupCallbacks"),
       {"PlayClientMedia", CheckedEntry<&Centre::PlayClientMedia>, -1},
       {"SuspendClientMedia", CheckedEntry<&Centre::SuspendClientMedia>, -1},
       {"PlayClientMediaNext", CheckedEntry<&Centre::PlayClientMediaNext>, -1},
