@@ -30,8 +30,6 @@ constexpr char kSeekData[] = "Seek";
 constexpr char kBroadcastData[] = "BROADCAST";
 constexpr char kCaptureData[] = "CAPTURE";
 
-constexpr int kMaxPathChars = 255;
-
 using SocketSlot = std::atomic<VQUdpSocket*>;
 
 // Tells the session in the slot to end (its thread deletes it) and empties the slot.
@@ -241,7 +239,7 @@ int VQClientTaskMgr::PlayClientMediaFileID(int index) {
 
 int VQClientTaskMgr::PlayClientMediaFile(const char* path) {
   // A longer path is refused, not cut: what its first characters name is another file.
-  if (path && strnlen(path, kMaxPathChars + 1) > kMaxPathChars) return -1;
+  if (path && strnlen(path, VQSession::kMaxPathChars + 1) > VQSession::kMaxPathChars) return -1;
   return state_->OnFileSession([path](VQSession& s) { return s.PlayFile(path); });
 }
 

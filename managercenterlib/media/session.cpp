@@ -18,7 +18,6 @@ namespace {
 
 constexpr int kLoopbackSampleRate = 44100;
 constexpr uint16_t kFecPacketBytes = 1120;
-constexpr size_t kMaxPathChars = 255;
 // A source with nothing ready that tells of its frames (the microphone) is asked again
 // when it does; this bound only covers a device that falls silent.
 constexpr int64_t kNothingReadyRecheckUs = 100000;

@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -51,6 +52,9 @@ class VQSessionTracker {
 
 class VQSession : public VQMediaFrameSink {
  public:
+  // The longest path of a media file, in characters.
+  static constexpr size_t kMaxPathChars = 255;
+
   // `keepAlive` holds what `owner` and `tracker` live in (may be null when they outlive
   // the session anyway); the session's thread lets it go last.
   VQSession(VQSessionOwner* owner, VQSessionTracker* tracker, std::shared_ptr<void> keepAlive = nullptr);
