@@ -1,10 +1,19 @@
 // Receiving side of the control connection: messages per second cut from an in-memory
 // stream of server frames, deciphered, assembled and dispatched (parsed, classified and
-// matched or handed to a receiver), for small replies and for 1 MiB list bodies; and the
-// receive steps per second over loopback when each brings one small reply.
+// matched or handed to a receiver), for small replies and for 1 MiB list bodies; the
+// receive steps per second over loopback when each brings one small reply; and the CPU
+// time that one 15.6 MB frame costs the receiving thread when it comes at once and when
+// it comes in 1,460-byte writes 1 ms apart, side by side.
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "net/net_manage.h"
@@ -92,6 +101,40 @@ std::string ListBody(size_t bytes) {
   return qwlpeer::XmlBody(element);
 }
 
+double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// CPU seconds of the receiving thread for one frame sent in writes of `piece` bytes,
+// `pauseMs` apart (a piece of the frame's size: at once).
+double CpuOfOneFrame(const std::string& frame, size_t piece, int pauseMs) {
+  BenchConnection c;
+  const int listener = platform::TcpListenLoopback(&c.serverPort);
+  if (listener == platform::kNoSocket || c.Connect() != 0) return -1;
+  const int server = platform::AcceptConnection(listener, 2000);
+  if (server == platform::kNoSocket) return -1;
+  const int on = 1;
+  setsockopt(server, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);  // each write its own segment
+  std::thread sender([&] {
+    for (size_t at = 0; at < frame.size(); at += piece) {
+      platform::SendAll(server, frame.data() + at, std::min(piece, frame.size() - at));
+      if (pauseMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+    }
+  });
+  const double start = ThreadCpuSeconds();
+  while (c.pushes == 0 && !c.IsStopped()) {
+    c.WaitForInput(1000);
+    c.ReceiveAndDispatch();
+  }
+  const double seconds = ThreadCpuSeconds() - start;
+  sender.join();
+  platform::CloseSocket(server);
+  platform::CloseSocket(listener);
+  return c.pushes == 1 ? seconds : -1;
+}
+
 }  // namespace
 
 int main() {
@@ -154,6 +197,17 @@ int main() {
     Report("small replies over loopback", c.replies, kCount * frame.size(), seconds);
     platform::CloseSocket(server);
     platform::CloseSocket(listener);
+  }
+
+  {
+    const std::string push =
+        qwlpeer::BuildPush("SET", {{"Data", "TerminalList"}}, ListBody(size_t{15'600'000}));
+    const std::string frame = codec.ServerFrame(push, 0x12, 0x34);
+    const double whole = CpuOfOneFrame(frame, frame.size(), 0);
+    const double trickled = CpuOfOneFrame(frame, 1460, 1);
+    std::printf("one %.1f MB frame, receiving thread's CPU: at once %.3f s, in 1,460-byte writes 1 ms apart %.3f s,"
+                " ratio %.2f\n",
+                static_cast<double>(frame.size()) / 1e6, whole, trickled, trickled / whole);
   }
   return 0;
 }

@@ -96,5 +96,5 @@ void VQMessageAssembler::Compact() {
   input_.erase(0, read_);
   scanFrom_ -= std::min(scanFrom_, read_);
   read_ = 0;
-  if (input_.capacity() > input_.size() + kKeptSlack) input_.shrink_to_fit();
+  GiveBackStorageWhenLittleHeld(&input_);
 }

@@ -42,6 +42,13 @@ class VQMessageAssembler {
   // held is given back once the burst is taken.
   static constexpr size_t kKeptSlack = size_t{16} << 10;
   size_t KeptBytes() const { return input_.capacity() + message_.capacity(); }
+  // Gives back the storage of `text` beyond kKeptSlack more than it holds, but only once
+  // it holds little (at most kKeptSlack): the storage of a large part that waits for the
+  // rest stays, so a frame or message that comes in small pieces is copied a few times
+  // in all, not once per piece.
+  static void GiveBackStorageWhenLittleHeld(VQSecureString* text) {
+    if (text->size() <= kKeptSlack && text->capacity() > text->size() + kKeptSlack) text->shrink_to_fit();
+  }
   Broken WhyBroken() const { return broken_; }
 
  private:

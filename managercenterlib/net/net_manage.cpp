@@ -11,14 +11,6 @@
 #include "platform/lock.h"
 #include "platform/socket.h"
 
-namespace {
-
-// The bytes of a cut-off frame are kept in storage of at most this size more than they
-// need; what a burst grew beyond it is given back once the burst is cut.
-constexpr size_t kLeftoverSlack = size_t{16} << 10;
-
-}  // namespace
-
 VQNetManage::VQNetManage()
     : socket_(platform::kNoSocket), clockMoved_([this] {
         wake_.Signal();
@@ -93,15 +85,34 @@ int VQNetManage::Connect() {
   CloseSocket();
   uint32_t address = 0;
   uint16_t port = 0;
-  const int s = GetServerEndpoint(&address, &port) ? platform::TcpConnect(address, port, /*keepAlive=*/true)
-                                                   : platform::kNoSocket;
+  int s = GetServerEndpoint(&address, &port) ? platform::TcpConnectBegin(address, port) : platform::kNoSocket;
+  if (s != platform::kNoSocket && !AwaitConnect(s)) {
+    platform::CloseSocket(s);
+    s = platform::kNoSocket;
+  }
   if (s == platform::kNoSocket) {
-    StopFor(VQStopReason::kConnectFailed);
+    StopFor(VQStopReason::kConnectFailed);  // a stop that came first keeps its reason
     return -1;
   }
   std::lock_guard<std::mutex> hold(socketMutex_);
   socket_ = s;
   return 0;
+}
+
+bool VQNetManage::AwaitConnect(int s) {
+  // The system's connect timeout is the only limit; a stop signals the wake event.
+  for (;;) {
+    if (IsStopped()) return false;
+    switch (platform::WaitConnected(s, wake_.Descriptor(), -1)) {
+      case platform::ConnectWait::kConnected:
+        return platform::TcpConnectFinish(s, /*keepAlive=*/true, /*noDelay=*/false);
+      case platform::ConnectWait::kFailed:
+        return false;
+      case platform::ConnectWait::kWoken:
+        wake_.Clear();  // the stop flag is set before the signal: the next check sees it
+        break;
+    }
+  }
 }
 
 void VQNetManage::ShutdownSocket() {
@@ -203,31 +214,31 @@ VQSecureString VQNetManage::Receive() {
   if (!receiveBuffer_) receiveBuffer_ = std::make_unique<VQWipedBuffer>(kReceiveChunk);
   unsigned char* const chunk = receiveBuffer_->Data();
   size_t received = 0;
-  bool closed = false;
+  VQStopReason ended = VQStopReason::kNone;
   while (received < kMaxReceiveBytes) {
     const long n = platform::ReceiveAvailable(s, chunk, kReceiveChunk);
     if (n == platform::kNothingYet) break;
     if (n < 0) {
-      StopOnStreamError(VQStopReason::kSocketError);
-      return VQSecureString();
+      ended = VQStopReason::kSocketError;
+      break;
     }
     if (n == 0) {
-      closed = true;
+      ended = VQStopReason::kClosedByServer;
       break;
     }
     received += static_cast<size_t>(n);
     if (!TakeFrames(chunk, static_cast<size_t>(n), &text)) {
-      StopOnStreamError(VQStopReason::kFrameTooLong);
-      return VQSecureString();
+      ended = VQStopReason::kFrameTooLong;
+      break;
     }
   }
-  // What came before the server's close is still dispatched; a frame that it cut short
-  // can never be completed.
-  if (closed) {
-    StopFor(VQStopReason::kClosedByServer);
-    VQSecureString().swap(leftover_);
-  } else if (leftover_.capacity() > leftover_.size() + kLeftoverSlack) {
-    leftover_.shrink_to_fit();
+  // The frames that came before the end of the stream (the server's close, an error, a
+  // frame too long) are still dispatched; what is held of a frame can never be completed.
+  if (ended != VQStopReason::kNone) {
+    StopFor(ended);
+    VQSecureString().swap(leftover_);  // its allocator wipes what it frees
+  } else {
+    VQMessageAssembler::GiveBackStorageWhenLittleHeld(&leftover_);
   }
   return text;
 }

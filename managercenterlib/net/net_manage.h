@@ -114,7 +114,8 @@ class VQNetManage {
 
   // --- Socket (run thread) ---
   // Opens the TCP connection to the server endpoint with keep-alive on: 0. On failure the
-  // connection stops (VQStopReason::kConnectFailed): -1.
+  // connection stops (VQStopReason::kConnectFailed): -1. A stop while it waits for the
+  // server gives the connect up at once.
   int Connect();
   // 0 when there was no socket or it closed, -1 when closing failed. A send in progress on
   // another thread is broken off first.
@@ -153,9 +154,10 @@ class VQNetManage {
   // its end or an error), the connection is woken or stopped.
   void WaitForInput(int timeoutMs);
   // The texts of every complete frame among the bytes the socket holds now (at most
-  // kMaxReceiveBytes are read); empty when there is nothing, no socket, or the stream
-  // broke (which stops the connection). The server's close stops the connection as an
-  // error does (VQStopReason::kClosedByServer), after the frames that came before it.
+  // kMaxReceiveBytes are read); empty when there is nothing or no socket. The end of the
+  // stream (the server's close, VQStopReason::kClosedByServer; a socket error; a frame
+  // longer than the library accepts) stops the connection; the frames that came before
+  // it in the step are still returned.
   VQSecureString Receive();
   // Cuts whole server frames from the start of `bytes`, deciphers each payload and
   // appends its text (up to its first NUL) to `out`; `*used` gets the bytes consumed.
@@ -199,6 +201,9 @@ class VQNetManage {
   int SendRecorded(std::string_view text, VQRequestCode code, int namedId, bool wait,
                    VQPendingRequests::WaiterRef* waiter);
   bool OnRunThread() const;
+  // Waits until the connect begun on `s` ended: true when it succeeded (and keep-alive is
+  // on), false when it failed or the connection was stopped.
+  bool AwaitConnect(int s);
   // Cuts the whole frames of what is held and `len` more received bytes into `*text`;
   // keeps the rest. False for a frame longer than the library accepts.
   bool TakeFrames(const unsigned char* bytes, size_t len, VQSecureString* text);

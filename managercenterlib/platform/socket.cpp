@@ -56,47 +56,75 @@ bool ResolveIpv4(const char* host, uint32_t* address) {
   return true;
 }
 
-int TcpConnect(uint32_t address, uint16_t port, bool keepAlive) {
-  if (address == 0) return kNoSocket;
-  const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (s < 0) return kNoSocket;
-  const sockaddr_in sa = MakeAddress(address, port);
-  int rc;
-  do {
-    rc = ::connect(s, reinterpret_cast<const sockaddr*>(&sa), sizeof sa);
-  } while (rc != 0 && errno == EINTR);
-  if (rc != 0) {
-    ::close(s);
-    return kNoSocket;
-  }
-  if (keepAlive) {
-    const int on = 1;
-    ::setsockopt(s, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
-  }
-  return s;
-}
-
-int TcpConnectWithin(uint32_t address, uint16_t port, int timeoutMs) {
+int TcpConnectBegin(uint32_t address, uint16_t port) {
   if (address == 0) return kNoSocket;
   const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (s < 0) return kNoSocket;
   const sockaddr_in sa = MakeAddress(address, port);
-  bool connected = ::connect(s, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) == 0;
-  if (!connected && (errno == EINPROGRESS || errno == EINTR)) {
-    // The handshake goes on by itself; the socket becomes writable when it ended.
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    int error = 0;
-    socklen_t len = sizeof error;
-    connected = WaitWritableUntil(s, end) && ::getsockopt(s, SOL_SOCKET, SO_ERROR, &error, &len) == 0 && error == 0;
-  }
-  // Sends bound their own waits; the socket blocks again for the plain receives.
-  const int flags = ::fcntl(s, F_GETFL);
-  if (!connected || flags < 0 || ::fcntl(s, F_SETFL, flags & ~O_NONBLOCK) != 0 ||
-      !SetIntOption(s, SOL_SOCKET, SO_KEEPALIVE, 1) || !SetIntOption(s, IPPROTO_TCP, TCP_NODELAY, 1)) {
+  // A connect that a signal interrupted goes on by itself, as one in progress does.
+  if (::connect(s, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) != 0 && errno != EINPROGRESS &&
+      errno != EINTR) {
     ::close(s);
     return kNoSocket;
   }
   return s;
+}
+
+ConnectWait WaitConnected(int socket, int wakeFd, int timeoutMs) {
+  if (socket < 0) return ConnectWait::kFailed;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+  pollfd pfds[2] = {{socket, POLLOUT, 0}, {wakeFd, POLLIN, 0}};
+  const nfds_t count = wakeFd >= 0 ? 2 : 1;
+  for (;;) {
+    int wait = -1;
+    if (timeoutMs >= 0) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+      wait = left.count() > 0 ? static_cast<int>(left.count()) : 0;
+    }
+    const int rc = ::poll(pfds, count, wait);
+    if (rc < 0 && errno == EINTR) continue;
+    if (rc <= 0) return ConnectWait::kFailed;
+    // The socket becomes writable (or in error) when the handshake ended either way.
+    if (pfds[0].revents) {
+      int error = 0;
+      socklen_t len = sizeof error;
+      const bool ok = !(pfds[0].revents & POLLNVAL) && ::getsockopt(socket, SOL_SOCKET, SO_ERROR, &error, &len) == 0 &&
+                      error == 0;
+      return ok ? ConnectWait::kConnected : ConnectWait::kFailed;
+    }
+    return ConnectWait::kWoken;
+  }
+}
+
+bool TcpConnectFinish(int socket, bool keepAlive, bool noDelay) {
+  // Sends bound their own waits; the socket blocks again for the plain receives.
+  const int flags = ::fcntl(socket, F_GETFL);
+  return flags >= 0 && ::fcntl(socket, F_SETFL, flags & ~O_NONBLOCK) == 0 &&
+         (!keepAlive || SetIntOption(socket, SOL_SOCKET, SO_KEEPALIVE, 1)) &&
+         (!noDelay || SetIntOption(socket, IPPROTO_TCP, TCP_NODELAY, 1));
+}
+
+namespace {
+
+// The three steps of a connect with one wait of `timeoutMs` (negative: the system's).
+int ConnectAndFinish(uint32_t address, uint16_t port, int timeoutMs, bool keepAlive, bool noDelay) {
+  const int s = TcpConnectBegin(address, port);
+  if (s == kNoSocket) return kNoSocket;
+  if (WaitConnected(s, -1, timeoutMs) != ConnectWait::kConnected || !TcpConnectFinish(s, keepAlive, noDelay)) {
+    ::close(s);
+    return kNoSocket;
+  }
+  return s;
+}
+
+}  // namespace
+
+int TcpConnect(uint32_t address, uint16_t port, bool keepAlive) {
+  return ConnectAndFinish(address, port, -1, keepAlive, false);
+}
+
+int TcpConnectWithin(uint32_t address, uint16_t port, int timeoutMs) {
+  return ConnectAndFinish(address, port, timeoutMs, true, true);
 }
 
 bool SendAll(int socket, const void* data, size_t len) {
@@ -199,14 +227,14 @@ int CloseSocket(int socket) {
   return ::close(socket) == 0 ? 0 : -1;
 }
 
-int TcpListenLoopback(uint16_t* port) {
+int TcpListenLoopback(uint16_t* port, int backlog) {
   const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (s < 0) return kNoSocket;
   const int on = 1;
   ::setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
   sockaddr_in sa = MakeAddress(INADDR_LOOPBACK, port ? *port : 0);
   socklen_t len = sizeof sa;
-  if (::bind(s, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) != 0 || ::listen(s, 64) != 0 ||
+  if (::bind(s, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) != 0 || ::listen(s, backlog) != 0 ||
       ::getsockname(s, reinterpret_cast<sockaddr*>(&sa), &len) != 0) {
     ::close(s);
     return kNoSocket;

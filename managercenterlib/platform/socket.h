@@ -13,13 +13,30 @@ constexpr int kNoSocket = -1;
 // False when the text cannot be resolved.
 bool ResolveIpv4(const char* host, uint32_t* address);
 
-// A blocking TCP connect. Never connects to the zero address. With keepAlive, TCP
-// keep-alive is switched on. Returns the socket or kNoSocket.
+// A blocking TCP connect, limited only by the system's own connect timeout. Never
+// connects to the zero address. With keepAlive, TCP keep-alive is switched on. Returns
+// the socket or kNoSocket.
 int TcpConnect(uint32_t address, uint16_t port, bool keepAlive);
 
 // A TCP connect that gives up after timeoutMs, with keep-alive and TCP_NODELAY switched
 // on. Never connects to the zero address. Returns the socket or kNoSocket.
 int TcpConnectWithin(uint32_t address, uint16_t port, int timeoutMs);
+
+// A TCP connect in three steps, so that its wait can be broken off. Begin starts it on a
+// non-blocking socket: the socket, or kNoSocket for the zero address or when no socket
+// could be made or the connect failed at once.
+int TcpConnectBegin(uint32_t address, uint16_t port);
+enum class ConnectWait {
+  kConnected,
+  kFailed,  // refused, timed out (the system's limit or timeoutMs) or the wait failed
+  kWoken,   // `wakeFd` was signalled first; the connect goes on
+};
+// Waits at most timeoutMs (negative: until the system's own connect timeout) until the
+// connect begun on `socket` ended or `wakeFd` (-1: none) is signalled.
+ConnectWait WaitConnected(int socket, int wakeFd, int timeoutMs);
+// Makes the connected socket blocking again and switches keep-alive and TCP_NODELAY on
+// as asked: false when that failed (the socket stays open).
+bool TcpConnectFinish(int socket, bool keepAlive, bool noDelay);
 
 // Sends every byte (a partial send is no failure; only an error is). Never raises
 // SIGPIPE. False on an error.
@@ -58,9 +75,10 @@ long ReceiveAvailable(int socket, void* buffer, size_t capacity);
 // 0 when closed (or kNoSocket), -1 when closing failed.
 int CloseSocket(int socket);
 
-// A TCP listener on 127.0.0.1. `*port` 0 asks for an ephemeral port; the port bound is
-// written back. Returns the socket or kNoSocket.
-int TcpListenLoopback(uint16_t* port);
+// A TCP listener on 127.0.0.1 with a queue of `backlog` connections not yet accepted.
+// `*port` 0 asks for an ephemeral port; the port bound is written back. Returns the
+// socket or kNoSocket.
+int TcpListenLoopback(uint16_t* port, int backlog = 64);
 
 // Waits up to timeoutMs for a connection: the new socket, or kNoSocket.
 int AcceptConnection(int listener, int timeoutMs);

@@ -16,6 +16,7 @@
 #include "platform/lock.h"
 #include "platform/thread.h"
 #include "support/fake_clock.h"
+#include "support/full_listener.h"
 
 namespace {
 
@@ -45,6 +46,14 @@ void VQ_CALLBACK OnRunEnded() {
   g_runEnded.status = getSystemStauts(g_runEndedHandle);
   g_runEnded.thread = platform::CurrentThreadId();
   ++g_runEnded.calls;
+}
+
+// What the terminal-push callback saw.
+std::atomic<int> g_pushedId{0};
+std::atomic<int> g_endedBeforePush{-1};  // run-ended calls so far when the push came
+void VQ_CALLBACK OnTerminalPushed(const VQTerminal* t) {
+  g_endedBeforePush = g_runEnded.calls.load();
+  g_pushedId = t->head.id;
 }
 
 class CentreRunThreads : public ::testing::Test {
@@ -169,6 +178,46 @@ TEST_F(CentreRunThreads, StopByTheHost) {
   }
   EXPECT_EQ(expected, InTableOrder("destroyed status 5"));
   EXPECT_NE(DeletingThread(), std::to_string(platform::CurrentThreadId()));
+}
+
+// A server that does not complete the connect: the host's stop, by either export, ends
+// the centre within its usual bound instead of the system's connect timeout.
+TEST_F(CentreRunThreads, AStopDuringAConnectEndsTheCentre) {
+  const struct {
+    const char* name;
+    int (*stop)(VQCenterHandle);
+  } stops[] = {{"stopRunSystem", &stopRunSystem}, {"uninitNetSystem", &uninitNetSystem}};
+  for (const auto& way : stops) {
+    SCOPED_TRACE(way.name);
+    FullListener full;
+    ASSERT_TRUE(full.HoldsAConnect()) << "a connect to a listener with a full queue must wait on this machine";
+    Make();
+    ASSERT_EQ(setServerIpAndPort(h_, "127.0.0.1", full.Port()), 0);
+    ASSERT_EQ(runSystem(h_), 0);
+    EXPECT_FALSE(WaitFor([&] { return IsLive(h_); }, 300));  // still connecting
+    EXPECT_EQ(getSystemStauts(h_), 1);
+    EXPECT_EQ(way.stop(h_), 0);
+    ASSERT_TRUE(Gone());
+    EXPECT_EQ(g_runEnded.calls, 0);
+  }
+}
+
+// A push that arrives in the same read as a frame over the bound reaches the host before
+// the centre ends by itself.
+TEST_F(CentreRunThreads, APushInTheReadOfAFrameOverTheBoundReachesTheHost) {
+  g_pushedId = 0;
+  g_endedBeforePush = -1;
+  GoOnline();
+  ASSERT_EQ(setCallbackHandle(h_, VQ_CB_TERMINAL_PUSHED, reinterpret_cast<void*>(&OnTerminalPushed)), 0);
+  qwlpeer::FrameCodec codec;
+  const std::string push =
+      qwlpeer::BuildPush("SET", {}, qwlpeer::XmlBody(R"(<TerminalList><Terminal id="51" /></TerminalList>)"));
+  const std::string overTheBound("\x01\x02\x01\x00\x00\x01", 6);  // a payload of 16 MiB and one byte
+  ASSERT_TRUE(peer_.SendRaw(0, codec.ServerFrame(push, 0x12, 0x34) + overTheBound));
+  ASSERT_TRUE(Gone());
+  EXPECT_EQ(g_pushedId, 51);
+  EXPECT_EQ(g_endedBeforePush, 0);
+  EXPECT_EQ(g_runEnded.calls, 1);
 }
 
 TEST_F(CentreRunThreads, StopBeforeRunEndsBeforeTheFirstTurn) {

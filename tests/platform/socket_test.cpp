@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "platform/wake_event.h"
+#include "support/full_listener.h"
 
 using namespace platform;
 
@@ -66,4 +70,47 @@ TEST(Socket, SendToClosedPeerFailsWithoutSignalAndHookFailsSends) {
   EXPECT_TRUE(failed) << "sending to a closed peer must fail, not kill the process";
   CloseSocket(c);
   CloseSocket(listener);
+}
+
+// The steps of a connect end as the server decides: accepted, refused.
+TEST(Socket, ConnectStepsEndAsTheServerDecides) {
+  uint16_t port = 0;
+  const int listener = TcpListenLoopback(&port);
+  ASSERT_NE(listener, kNoSocket);
+  const int accepted = TcpConnectBegin(0x7F000001u, port);
+  ASSERT_NE(accepted, kNoSocket);
+  EXPECT_EQ(WaitConnected(accepted, -1, 5000), ConnectWait::kConnected);
+  EXPECT_TRUE(TcpConnectFinish(accepted, true, false));
+  EXPECT_TRUE(SendAll(accepted, "x", 1));
+  CloseSocket(accepted);
+  CloseSocket(listener);
+
+  // Port 1 of 127.0.0.1 has no listener: refused at once or by the wait.
+  const int refused = TcpConnectBegin(0x7F000001u, 1);
+  if (refused != kNoSocket) {
+    EXPECT_EQ(WaitConnected(refused, -1, 5000), ConnectWait::kFailed);
+    CloseSocket(refused);
+  }
+  EXPECT_EQ(TcpConnectBegin(0, 80), kNoSocket);
+}
+
+// A connect that the server does not complete waits until its time runs out, or until
+// the wake event is signalled, which the connect outlives.
+TEST(SocketThreads, AHangingConnectEndsByItsTimeOrTheWakeEvent) {
+  FullListener full;
+  ASSERT_TRUE(full.HoldsAConnect()) << "a connect to a listener with a full queue must wait on this machine";
+  const int s = TcpConnectBegin(FullListener::kLoopback, full.Port());
+  ASSERT_NE(s, kNoSocket);
+  EXPECT_EQ(WaitConnected(s, -1, 100), ConnectWait::kFailed);
+
+  WakeEvent wake;
+  std::thread signaller([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    wake.Signal();
+  });
+  EXPECT_EQ(WaitConnected(s, wake.Descriptor(), 10000), ConnectWait::kWoken);
+  signaller.join();
+  wake.Clear();
+  EXPECT_EQ(WaitConnected(s, wake.Descriptor(), 100), ConnectWait::kFailed);
+  CloseSocket(s);
 }
