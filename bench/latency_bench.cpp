@@ -87,6 +87,11 @@ class Signal {
 
 namespace adapter {
 
+// The centre of a handle that the bench holds.
+VQManageCenter* CentreOf(VQCenterHandle h) {
+  return dynamic_cast<VQManageCenter*>(VQHandleRegistry::GetInstance()->ConnectionOf(h));
+}
+
 // What a centre of the bench lets the host wait for.
 struct Events {
   Signal online;       // the login reply was dispatched (status 2 by then)
@@ -203,7 +208,7 @@ std::unique_ptr<Centre> Make(const qwlpeer::TestPeer& peer) {
   if (!centre->h) return nullptr;
   setServerIpAndPort(centre->h, peer.Host(), peer.Port());
   setServerUserAndPassWord(centre->h, "admin", "123456");
-  const VQManagerTable& t = static_cast<VQManageCenter*>(centre->h)->Managers();
+  const VQManagerTable& t = CentreOf(centre->h)->Managers();
   t.Get<VQTerminalManage>(VQTerminalManage::kTableIndex)->SetCallbacks(&OnList<VQTerminal>, nullptr, nullptr);
   t.Get<VQUserManage>(VQUserManage::kTableIndex)->SetCallbacks(&OnList<VQUser>, nullptr, nullptr);
   t.Get<VQRegionManage>(VQRegionManage::kTableIndex)->SetCallbacks(&OnList<VQRegion>, nullptr, nullptr);
@@ -223,13 +228,13 @@ bool BringOnline(Centre& c, Clock::time_point* at) {
 
 // One synchronous request with a small reply: 0 ok, 2 busy, else a failure.
 int Request(Centre& c) {
-  auto* centre = static_cast<VQManageCenter*>(c.h);
+  VQManageCenter* centre = CentreOf(c.h);
   return centre->SendAndWait(VQCommandRequest().BuildGet(centre->NextCSeq(), "Test"), 0);
 }
 
 // Posts the list request of kind `kind` (0 .. kListKinds-1): 0 sent, 2 busy, else a failure.
 int PostList(Centre& c, int kind) {
-  auto* centre = static_cast<VQManageCenter*>(c.h);
+  VQManageCenter* centre = CentreOf(c.h);
   return centre->PostRequest(VQCommandRequest().BuildGet(centre->NextCSeq(), kLists[kind].data), kLists[kind].code);
 }
 

@@ -8,14 +8,16 @@
 // CheckedEntry<&VQManageCenter::Method> is the entry of Method: it takes the handle and
 // Method's arguments, makes the check (-1 for a null or dead handle) and returns Method's
 // result, or 0 when Method returns nothing (the callback setters). The data functions
-// select their entries by data type or callback code; the entries of the methods that no
-// export reaches are made where they are used, from the same template.
+// select their entries by data type or callback code. The library holds the entry of
+// every method of the list in checked_entry_list.h, and only those may be used: a caller
+// outside checked_entry_list.cpp calls the library's own entry and makes none.
 #pragma once
 
 #include <tuple>
 #include <type_traits>
 #include <utility>
 
+#include "center/checked_entry_list.h"
 #include "center/manage_center.h"
 #include "managercenter.h"
 #include "net/handle_registry.h"
@@ -59,32 +61,64 @@ int WithCentre(VQCenterHandle handle, Call&& call) {
   return WithCentre<int>(handle, -1, -1, std::forward<Call>(call));
 }
 
-// The entry of one method, from the parts of its type.
-template <auto Method, class Class, class Result, class... Args>
-struct VQMethodEntry {
-  static_assert(std::is_base_of_v<Class, VQManageCenter>, "an entry calls a method of the centre");
-  using Arguments = std::tuple<Args...>;
+// The parts of a method's type.
+template <class... Args>
+struct VQArgumentTypes {};
 
-  static int Call(VQCenterHandle handle, Args... args) {
-    return WithCentre(handle, [&](VQManageCenter& centre) -> int {
-      if constexpr (std::is_void_v<Result>) {
-        (centre.*Method)(args...);
-        return 0;
-      } else {
-        return (centre.*Method)(args...);
-      }
-    });
-  }
+template <class Type>
+struct VQMethodShape;
+
+template <class Class, class Result, class... Args>
+struct VQMethodShape<Result (Class::*)(Args...)> {
+  using Owner = Class;
+  using Returns = Result;
+  using Arguments = VQArgumentTypes<Args...>;
 };
 
-template <auto Method, class Type = decltype(Method)>
+template <class Class, class Result, class... Args>
+struct VQMethodShape<Result (Class::*)(Args...) const> : VQMethodShape<Result (Class::*)(Args...)> {};
+
+template <auto Method, class = typename VQMethodShape<decltype(Method)>::Arguments>
 struct VQCheckedEntry;
 
-template <auto Method, class Class, class Result, class... Args>
-struct VQCheckedEntry<Method, Result (Class::*)(Args...)> : VQMethodEntry<Method, Class, Result, Args...> {};
+template <auto Method, class... Args>
+struct VQCheckedEntry<Method, VQArgumentTypes<Args...>> {
+  using Shape = VQMethodShape<decltype(Method)>;
+  static_assert(std::is_base_of_v<typename Shape::Owner, VQManageCenter>, "an entry calls a method of the centre");
+  using Arguments = std::tuple<Args...>;
 
-template <auto Method, class Class, class Result, class... Args>
-struct VQCheckedEntry<Method, Result (Class::*)(Args...) const> : VQMethodEntry<Method, Class, Result, Args...> {};
+  static int Call(VQCenterHandle handle, Args... args);
+};
+
+// Out of the class, so that the declarations below keep other files from making it.
+template <auto Method, class... Args>
+int VQCheckedEntry<Method, VQArgumentTypes<Args...>>::Call(VQCenterHandle handle, Args... args) {
+  return WithCentre(handle, [&](VQManageCenter& centre) -> int {
+    if constexpr (std::is_void_v<typename Shape::Returns>) {
+      (centre.*Method)(args...);
+      return 0;
+    } else {
+      return (centre.*Method)(args...);
+    }
+  });
+}
 
 template <auto Method>
-constexpr auto CheckedEntry = &VQCheckedEntry<Method>::Call;
+constexpr bool kVQListedEntry = false;
+
+// Each entry of the list is made in checked_entry_list.cpp only.
+#define VQ_DECLARE_CHECKED_ENTRY(method)             \
+  extern template struct VQCheckedEntry<method>; \
+  template <>                                        \
+  inline constexpr bool kVQListedEntry<method> = true;
+VQ_CENTRE_ENTRIES(VQ_DECLARE_CHECKED_ENTRY)
+#undef VQ_DECLARE_CHECKED_ENTRY
+
+template <auto Method>
+constexpr auto ListedEntry() {
+  static_assert(kVQListedEntry<Method>, "the library holds only the entries of checked_entry_list.h");
+  return &VQCheckedEntry<Method>::Call;
+}
+
+template <auto Method>
+constexpr auto CheckedEntry = ListedEntry<Method>();

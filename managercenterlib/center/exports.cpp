@@ -7,12 +7,14 @@
 // function holds the centre for the length of the call, so that its run thread cannot
 // delete it meanwhile. No lock is held while the centre works.
 #include <cstring>
+#include <memory>
 #include <utility>
 
 #include "center/checked_entry.h"
 #include "center/data_access.h"
 #include "center/manage_center.h"
 #include "managercenter.h"
+#include "net/handle_registry.h"
 #include "platform/text_convert.h"
 
 namespace {
@@ -31,9 +33,13 @@ VQ_API int initWSAStartup(void) { return 0; }
 
 VQ_API int uninitWSAStartup(void) { return 0; }
 
+// The host gets the centre's handle in the registry, never its address.
 VQ_API VQCenterHandle initNetSystem(void) {
   try {
-    return new VQManageCenter();
+    auto centre = std::make_unique<VQManageCenter>();
+    VQCenterHandle handle = VQHandleRegistry::GetInstance()->HandleOf(centre.get());
+    if (handle) centre.release();
+    return handle;
   } catch (...) {
     return nullptr;
   }

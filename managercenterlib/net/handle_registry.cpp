@@ -1,6 +1,18 @@
 #include "net/handle_registry.h"
 
 #include <algorithm>
+#include <limits>
+#include <stdexcept>
+
+namespace {
+
+// The handle of the n-th connection (from 0): odd, so never an aligned address, and never
+// null.
+uintptr_t NthHandle(uintptr_t n) { return 2 * n + 1; }
+
+constexpr uintptr_t kHandleCount = std::numeric_limits<uintptr_t>::max() / 2;
+
+}  // namespace
 
 VQHandleRegistry* VQHandleRegistry::GetInstance() {
   // Never destroyed: centres may still end on their own threads while the process exits.
@@ -8,14 +20,22 @@ VQHandleRegistry* VQHandleRegistry::GetInstance() {
   return instance;
 }
 
-VQHandleRegistry::Entry* VQHandleRegistry::Find(const void* p) {
-  auto it = std::find_if(entries_.begin(), entries_.end(), [p](const Entry& e) { return e.connection == p; });
+VQHandleRegistry::Entry* VQHandleRegistry::FindHandle(const void* handle) {
+  const auto value = reinterpret_cast<uintptr_t>(handle);
+  auto it = std::find_if(entries_.begin(), entries_.end(), [value](const Entry& e) { return e.handle == value; });
+  return it == entries_.end() ? nullptr : &*it;
+}
+
+VQHandleRegistry::Entry* VQHandleRegistry::FindConnection(const VQNetManage* c) {
+  auto it = std::find_if(entries_.begin(), entries_.end(), [c](const Entry& e) { return e.connection == c; });
   return it == entries_.end() ? nullptr : &*it;
 }
 
 void VQHandleRegistry::Add(VQNetManage* c) {
   VQAutoLock lock(&mutex_);
-  entries_.push_back(Entry{c, 0, false});
+  if (FindConnection(c)) return;
+  if (drawn_ == kHandleCount) throw std::length_error("every connection handle has been given out");
+  entries_.push_back(Entry{NthHandle(drawn_++), c, 0, false});
 }
 
 void VQHandleRegistry::Remove(VQNetManage* c) {
@@ -24,23 +44,32 @@ void VQHandleRegistry::Remove(VQNetManage* c) {
                  entries_.end());
 }
 
-bool VQHandleRegistry::Contains(const void* p) {
-  if (!p) return false;
+void* VQHandleRegistry::HandleOf(const VQNetManage* c) {
   VQAutoLock lock(&mutex_);
-  const Entry* e = Find(p);
+  const Entry* e = FindConnection(c);
+  return e ? reinterpret_cast<void*>(e->handle) : nullptr;
+}
+
+bool VQHandleRegistry::Contains(const void* handle) {
+  if (!handle) return false;
+  VQAutoLock lock(&mutex_);
+  const Entry* e = FindHandle(handle);
   return e && !e->closing;
 }
 
-bool VQHandleRegistry::IsRegistered(const void* p) {
-  if (!p) return false;
+bool VQHandleRegistry::IsRegistered(const void* handle) { return ConnectionOf(handle) != nullptr; }
+
+VQNetManage* VQHandleRegistry::ConnectionOf(const void* handle) {
+  if (!handle) return nullptr;
   VQAutoLock lock(&mutex_);
-  return Find(p) != nullptr;
+  const Entry* e = FindHandle(handle);
+  return e ? e->connection : nullptr;
 }
 
-VQNetManage* VQHandleRegistry::Acquire(const void* p) {
-  if (!p) return nullptr;
+VQNetManage* VQHandleRegistry::Acquire(const void* handle) {
+  if (!handle) return nullptr;
   VQAutoLock lock(&mutex_);
-  Entry* e = Find(p);
+  Entry* e = FindHandle(handle);
   if (!e || e->closing) return nullptr;
   ++e->holds;
   return e->connection;
@@ -50,7 +79,7 @@ void VQHandleRegistry::Release(VQNetManage* c) {
   bool lastOfClosing = false;
   {
     VQAutoLock lock(&mutex_);
-    if (Entry* e = Find(c)) {
+    if (Entry* e = FindConnection(c)) {
       --e->holds;
       lastOfClosing = e->closing && e->holds == 0;
     }
@@ -63,14 +92,14 @@ void VQHandleRegistry::Release(VQNetManage* c) {
 
 int VQHandleRegistry::HoldsOn(VQNetManage* c) {
   VQAutoLock lock(&mutex_);
-  const Entry* e = Find(c);
+  const Entry* e = FindConnection(c);
   return e ? e->holds : 0;
 }
 
 void VQHandleRegistry::CloseAndWaitForHolds(VQNetManage* c) {
   {
     VQAutoLock lock(&mutex_);
-    if (Entry* e = Find(c)) e->closing = true;
+    if (Entry* e = FindConnection(c)) e->closing = true;
   }
   // The check runs under releasedMutex_, which Release takes to notify, so no release
   // between the check and the wait goes unnoticed.

@@ -1,5 +1,5 @@
-// Every request method and callback setter of the centre, reached through its
-// handle-checked entry: a null or dead handle gives -1 and sends nothing; on a live
+// Every request method and callback setter of the centre, reached through the library's
+// own handle-checked entry: a null or dead handle gives -1 and sends nothing; on a live
 // centre the entry gives the method's result, and a request method sends its text (its
 // manager's builder with the CSeq it drew) under its code, waiting for the reply or
 // returning once the text has left.
@@ -500,10 +500,28 @@ QuietCase TaskSetter(const std::string& word) {
   return NullSetter<&Centre::SetTaskCallbacks<TaskManager>>("Set" + word + "TaskCallbacks");
 }
 
+// The pause and the play of a family that has neither: -1.
+template <class TaskManager>
+std::vector<QuietCase> NoPauseOrPlay(const std::string& word) {
+  return {{"Pause" + word + "Task",
+           [](VQCenterHandle h) {
+             const QWLTask task = Task();
+             return CheckedEntry<&Centre::PauseTask<TaskManager>>(h, &task);
+           },
+           -1},
+          {"Play" + word + "Task",
+           [](VQCenterHandle h) {
+             const QWLTask task = Task();
+             return CheckedEntry<&Centre::PlayTask<TaskManager>>(h, &task);
+           },
+           -1}};
+}
+
 // The callback setters (0), the client task's controls of a file stream that does not
 // run (-1), its media for an upload that is not open (0, nothing sent), the help
 // requests for an id it does not know (-1), the groups read from a text, the methods
-// that do nothing, the status query and the server address.
+// that do nothing, the status query, the server address, and the pause and play of the
+// families other than the play tasks (-1).
 std::vector<QuietCase> QuietCases(const qwlpeer::TestPeer& peer) {
   static const char data[] = "abc";
   static const std::string groups =
@@ -512,7 +530,7 @@ std::vector<QuietCase> QuietCases(const qwlpeer::TestPeer& peer) {
   static int port;
   host = peer.Host();
   port = peer.Port();
-  return {
+  std::vector<QuietCase> cases = {
       NullSetter<&Centre::SetTerminalCallbacks>("SetTerminalCallbacks"),
       NullSetter<&Centre::SetMicCallbacks>("SetMicCallbacks"),
       NullSetter<&Centre::SetCapCallbacks>("SetCapCallbacks"),
@@ -568,12 +586,18 @@ std::vector<QuietCase> QuietCases(const qwlpeer::TestPeer& peer) {
       {"SetServerAddress",
        [](VQCenterHandle h) { return CheckedEntry<&Centre::SetServerAddress>(h, host.c_str(), port); }, 0},
   };
+  for (auto family : {NoPauseOrPlay<VQAmpTaskManage>("Amp"), NoPauseOrPlay<VQPowerTaskManage>("Power"),
+                      NoPauseOrPlay<VQTouchPlayTaskManage>("TouchPlay"), NoPauseOrPlay<VQTouchAmpTaskManage>("TouchAmp"),
+                      NoPauseOrPlay<VQTouchPowerTaskManage>("TouchPower"), NoPauseOrPlay<VQQuickTaskManage>("Quick")}) {
+    cases.insert(cases.end(), family.begin(), family.end());
+  }
+  return cases;
 }
 
 using CentreRequestMethodsThreads = RequestRoadTest;
 
 // A handle of a centre that ran and is gone: its connect failed, it stopped by itself and
-// was deleted. Made while the road's centre lives, so it never names that one.
+// was deleted.
 VQCenterHandle GoneCentre() {
   VQCenterHandle gone = initNetSystem();
   if (!gone) return nullptr;

@@ -285,6 +285,32 @@ TEST_F(CentreRunThreads, ACallInsideTheCentreDefersItsDeletion) {
   EXPECT_EQ(ManagerLog().Matching("25 destroyed").size(), 1u);
 }
 
+// Centres made and ended one after another, as a host that replaces a stopped centre does:
+// the allocator may give a new centre the memory of one that ended, and the handle of the
+// ended one must not reach it.
+TEST(CentreHandleThreads, AnEndedCentresHandleIsNeverLiveAgain) {
+  constexpr int kCentres = 300;
+  std::vector<VQCenterHandle> ended;
+  int reached = 0;  // new centres that some ended centre's handle reached
+  for (int i = 0; i < kCentres; ++i) {
+    const VQCenterHandle h = initNetSystem();
+    ASSERT_NE(h, nullptr);
+    ASSERT_NE(h, static_cast<void*>(CentreOf(h)));  // a handle is not the centre's address
+    bool live = false;
+    for (VQCenterHandle old : ended) {
+      char host[256];
+      int port = 0;
+      live = live || getSystemStauts(old) != -1 || getServerIpAndPort(old, host, &port) != -1 || !IsLive(old);
+    }
+    reached += live;
+    ASSERT_EQ(setServerIpAndPort(h, "127.0.0.1", centretest::ClosedPort()), 0);
+    ASSERT_EQ(runSystem(h), 0);
+    ASSERT_TRUE(WaitUntilGone(h));  // its connect failed: it ended by itself
+    ended.push_back(h);
+  }
+  EXPECT_EQ(reached, 0) << "of " << kCentres;
+}
+
 // --- Stops of its own: the run-ended callback runs once, on the run thread ---
 
 class CentreSelfStopThreads;

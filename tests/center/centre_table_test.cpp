@@ -101,7 +101,7 @@ void WatchTeardown(const VQManageCenter& centre, VQManageCenter::TeardownStep st
   const bool handlers = centre.InitHandler() || centre.LoginHandler() || centre.OnlineHandler();
   g_teardown.push_back(std::to_string(static_cast<int>(step)) + (managers ? " managers" : "") +
                        (handlers ? " handlers" : "") + (centre.Cipher() ? " cipher" : "") +
-                       (VQHandleRegistry::GetInstance()->IsRegistered(&centre) ? " registered" : ""));
+                       (VQHandleRegistry::GetInstance()->HandleOf(&centre) ? " registered" : ""));
 }
 
 TEST(ManagerTable, ManagersGoFirstThenTheHandlersThenTheCipherAndTheRegistryEntryLast) {
@@ -113,7 +113,7 @@ TEST(ManagerTable, ManagersGoFirstThenTheHandlersThenTheCipherAndTheRegistryEntr
   VQManageCenter::SetTeardownWatcherForTest(nullptr);
   EXPECT_EQ(g_teardown,
             (std::vector<std::string>{"0 handlers cipher registered", "1 cipher registered", "2 registered"}));
-  EXPECT_FALSE(VQHandleRegistry::GetInstance()->IsRegistered(g_watched));
+  EXPECT_EQ(VQHandleRegistry::GetInstance()->HandleOf(static_cast<const VQNetManage*>(g_watched)), nullptr);
 }
 
 TEST(ManagerTable, AManagerIsReachedAsItsOwnClassOnly) {
@@ -125,13 +125,13 @@ TEST(ManagerTable, AManagerIsReachedAsItsOwnClassOnly) {
 
 TEST(ManagerTable, CentreIsRegisteredUntilItIsDeleted) {
   auto* centre = new VQManageCenter();
-  EXPECT_TRUE(VQNetManage::IsLiveHandle(centre));
+  const VQCenterHandle handle = centretest::HandleOf(*centre);
+  EXPECT_TRUE(VQNetManage::IsLiveHandle(handle));
   EXPECT_EQ(centre->GetStatus(), kStatusCreated);
   EXPECT_EQ(centre->GetLoginCode(), kLoginNoAnswer);
   EXPECT_EQ(centre->CurrentHandler(), nullptr);
-  const void* address = centre;
   delete centre;
-  EXPECT_FALSE(VQNetManage::IsLiveHandle(address));
+  EXPECT_FALSE(VQNetManage::IsLiveHandle(handle));
 }
 
 // --- Routes ---

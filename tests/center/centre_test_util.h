@@ -52,7 +52,13 @@ inline bool WaitUntilGone(VQCenterHandle h, int timeoutMs = 5000) {
          getSystemStauts(h) == -1;
 }
 
-inline VQManageCenter* CentreOf(VQCenterHandle h) { return static_cast<VQManageCenter*>(h); }
+// The centre that a handle names, without a hold; null for a handle of no centre.
+inline VQManageCenter* CentreOf(VQCenterHandle h) {
+  return dynamic_cast<VQManageCenter*>(VQHandleRegistry::GetInstance()->ConnectionOf(h));
+}
+
+// The handle of a registered centre.
+inline VQCenterHandle HandleOf(const VQNetManage& centre) { return VQHandleRegistry::GetInstance()->HandleOf(&centre); }
 
 // A port on 127.0.0.1 where nobody listens: below 1024, where no test binds, so no
 // ephemeral listener of a test running alongside can take it.

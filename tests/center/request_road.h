@@ -63,7 +63,7 @@ class RequestRoad {
 
   bool IsOnline() const { return online_; }
   VQManageCenter& Centre() const { return *centre_; }
-  VQCenterHandle Handle() const { return centre_; }
+  VQCenterHandle Handle() const { return handle_; }
   qwlpeer::TestPeer& Peer() { return peer_; }
 
   // From now on every request is answered by `answer` (null: none is).
@@ -90,6 +90,7 @@ class RequestRoad {
   std::shared_ptr<std::mutex> answerMutex_ = std::make_shared<std::mutex>();
   std::shared_ptr<Answerer> answer_ = std::make_shared<Answerer>();
   CodeRecordingCentre* centre_ = nullptr;  // its run thread deletes it
+  VQCenterHandle handle_ = nullptr;
   bool online_ = false;
 };
 
@@ -112,6 +113,7 @@ inline RequestRoad::RequestRoad() {
     return *answer ? (*answer)(request.message) : std::vector<std::string>();
   });
   centre_ = new CodeRecordingCentre(log_);
+  handle_ = HandleOf(*centre_);
   centre_->SetServerAddress(peer_.Host(), peer_.Port());
   centre_->SetUserAndPassword("admin", "123456");
   if (centre_->BeginRunThread() != 0) {
@@ -124,8 +126,8 @@ inline RequestRoad::RequestRoad() {
 
 inline RequestRoad::~RequestRoad() {
   if (!centre_) return;
-  stopRunSystem(centre_);
-  EXPECT_TRUE(WaitUntilGone(centre_));
+  stopRunSystem(handle_);
+  EXPECT_TRUE(WaitUntilGone(handle_));
 }
 
 inline void RequestRoad::AnswerAll(Answerer answer) {

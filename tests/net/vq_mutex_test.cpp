@@ -8,7 +8,6 @@
 #include <mutex>
 #include <thread>
 
-#include "net/handle_registry.h"
 
 namespace {
 
@@ -90,39 +89,4 @@ TEST(VQAutoLock, NullMutexDoesNothingAndScopeReleases) {
     EXPECT_TRUE(m.HeldByCurrentThread());
   }
   EXPECT_FALSE(m.HeldByCurrentThread());
-}
-
-TEST(VQHandleRegistry, AddRemoveContains) {
-  VQHandleRegistry* r = VQHandleRegistry::GetInstance();
-  EXPECT_EQ(r, VQHandleRegistry::GetInstance());
-  int a = 0, b = 0;
-  auto* pa = reinterpret_cast<VQNetManage*>(&a);
-  auto* pb = reinterpret_cast<VQNetManage*>(&b);
-  EXPECT_FALSE(r->Contains(nullptr));
-  EXPECT_FALSE(r->Contains(pa));
-  r->Add(pa);
-  r->Add(pa);
-  EXPECT_TRUE(r->Contains(pa));
-  EXPECT_FALSE(r->Contains(pb));
-  r->Remove(pb);  // not registered: nothing changes
-  EXPECT_TRUE(r->Contains(pa));
-  r->Remove(pa);  // removes every entry equal to it
-  EXPECT_FALSE(r->Contains(pa));
-}
-
-TEST(VQHandleRegistryThreads, ConcurrentAddRemoveKeepsEntries) {
-  VQHandleRegistry* r = VQHandleRegistry::GetInstance();
-  int slots[8];
-  std::thread workers[8];
-  for (int t = 0; t < 8; ++t)
-    workers[t] = std::thread([&, t] {
-      auto* p = reinterpret_cast<VQNetManage*>(&slots[t]);
-      for (int i = 0; i < 500; ++i) {
-        r->Add(p);
-        EXPECT_TRUE(r->Contains(p));
-        r->Remove(p);
-      }
-    });
-  for (auto& w : workers) w.join();
-  for (int& s : slots) EXPECT_FALSE(r->Contains(&s));
 }

@@ -13,6 +13,7 @@
 
 #include "center/manage_center.h"
 #include "managercenter.h"
+#include "net/handle_registry.h"
 #include "platform/crash_dump.h"
 
 namespace {
@@ -86,7 +87,7 @@ TEST_F(CrashDumpFile, OnlyTheOwnerMayReadItAndItHoldsNoPassword) {
   EXPECT_NE(text.str().find("memory map:"), std::string::npos);
   EXPECT_EQ(text.str().find("Pa55-w0rd-of-the-host"), std::string::npos);
   EXPECT_EQ(text.str().find(MC_TEST_CIPHER_KEY), std::string::npos);
-  delete static_cast<VQManageCenter*>(h);  // never run: nothing else deletes it
+  delete VQHandleRegistry::GetInstance()->ConnectionOf(h);  // never run: nothing else deletes it
 }
 
 TEST_F(CrashDumpFile, NoFilterUntilTheHostInstallsIt) {
@@ -97,7 +98,7 @@ TEST_F(CrashDumpFile, NoFilterUntilTheHostInstallsIt) {
   const Handler after = std::signal(SIGSEGV, SIG_DFL);
   std::signal(SIGSEGV, after);
   EXPECT_EQ(after, before);
-  delete static_cast<VQManageCenter*>(h);
+  delete VQHandleRegistry::GetInstance()->ConnectionOf(h);
 
   // The child is forked and inherits this directory; it dies of the signal after the dump.
   ::testing::FLAGS_gtest_death_test_style = "fast";
