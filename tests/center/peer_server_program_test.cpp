@@ -9,6 +9,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -123,8 +126,14 @@ TEST(PeerServerProgram, ItsOptions) {
       {{"--installation"}, 2, "", "--installation needs a value"},
       {{"--port", "x"}, 2, "", "no port: x"},
       {{"--port", "70000"}, 2, "", "no port: 70000"},
-      {{"--installation", "fixture", "<Login />"}, 2, "", "a login body goes with --installation none"},
-      {{"<Login />", "<Login />"}, 2, "", "one login body at most"},
+      {{"--port=x"}, 2, "", "no port: x"},
+      {{"--port="}, 2, "", "no port: \n"},
+      {{"--installation=9"}, 2, "", "no installation named 9"},
+      {{"--user=admin", "--bogus=1"}, 2, "", "unknown option --bogus=1"},
+      // A login body makes it accept every login: only when that is written out.
+      {{"<Login />"}, 2, "", "a login body is taken only with --installation none, which accepts every login"},
+      {{"--installation", "fixture", "<Login />"}, 2, "", "a login body is taken only with --installation none"},
+      {{"--installation", "none", "<Login />", "<Login />"}, 2, "", "one login body at most"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args.front() + (c.args.size() > 1 ? " " + c.args[1] : ""));
@@ -142,39 +151,105 @@ TEST(PeerServerProgram, ItsOptions) {
   }
 }
 
-TEST(PeerServerProgram, ItListensOnThePortItIsGiven) {
+// A free port, for a moment.
+uint16_t FreePort() {
   uint16_t port = 0;
   const int probe = platform::TcpListenLoopback(&port);
-  ASSERT_NE(probe, platform::kNoSocket);
   platform::CloseSocket(probe);
-  ServerProcess server({"--port", std::to_string(port)});
-  ASSERT_TRUE(server.Started());
-  EXPECT_EQ(server.FirstLine(), std::to_string(port));
-  server.CloseInput();
-  EXPECT_EQ(server.WaitForExit(), 0);
+  return probe == platform::kNoSocket ? 0 : port;
 }
 
-// Logs in on a new connection to the server (user admin, password 123456): the
-// connection once the reply has arrived, or kNoSocket.
-int LoggedInClient(const std::string& port) {
-  const int client = platform::TcpConnect(0x7F000001u, static_cast<uint16_t>(std::stoi(port)), false);
-  if (client == platform::kNoSocket) return client;
+TEST(PeerServerProgram, ItListensOnThePortItIsGiven) {
+  for (const bool joined : {false, true}) {
+    const uint16_t port = FreePort();
+    ASSERT_NE(port, 0);
+    const std::string n = std::to_string(port);
+    SCOPED_TRACE(joined ? "--port=N" : "--port N");
+    ServerProcess server(joined ? std::vector<std::string>{"--port=" + n} : std::vector<std::string>{"--port", n});
+    ASSERT_TRUE(server.Started());
+    EXPECT_EQ(server.FirstLine(), n);
+    server.CloseInput();
+    EXPECT_EQ(server.WaitForExit(), 0);
+  }
+}
+
+TEST(PeerServerProgram, APortInUseIsRefusedWithTheSystemsReason) {
+  uint16_t port = 0;
+  const int taken = platform::TcpListenLoopback(&port);
+  ASSERT_NE(taken, platform::kNoSocket);
+  ServerProcess server({"--port", std::to_string(port)});
+  ASSERT_TRUE(server.Started());
+  server.CloseInput();
+  const std::string output = server.ReadAll(false);
+  const std::string errors = server.ReadAll(true);
+  EXPECT_EQ(server.WaitForExit(), 1);
+  platform::CloseSocket(taken);
+  EXPECT_EQ(output, "");
+  EXPECT_EQ(errors, "mc_test_peer_server: cannot listen on 127.0.0.1:" + std::to_string(port) + ": " +
+                        std::strerror(EADDRINUSE) + "\n");
+}
+
+// The reply to a login on a new connection to the server, with the connection (closed
+// by the caller); no reply and kNoSocket when none came.
+struct Login {
+  int client = platform::kNoSocket;
+  std::optional<qwlpeer::Message> reply;
+};
+Login LogIn(const std::string& port, const std::string& user = "admin", const std::string& password = "123456") {
+  Login login;
+  login.client = platform::TcpConnect(0x7F000001u, static_cast<uint16_t>(std::stoi(port)), false);
+  if (login.client == platform::kNoSocket) return login;
   qwlpeer::FrameCodec codec;
-  const std::string login =
-      codec.ClientFrame("LOGIN QWL/1.0\r\nCSeq: 1\r\nUser: admin\r\nPasswd: 123456\r\n\r\n");
+  const std::string request =
+      codec.ClientFrame("LOGIN QWL/1.0\r\nCSeq: 1\r\nUser: " + user + "\r\nPasswd: " + password + "\r\n\r\n");
   qwlpeer::FrameReader replies(qwlpeer::FrameReader::Direction::kFromServer);
   std::vector<std::string> payloads;
   char buffer[4096];
   long n = 0;
-  if (platform::SendAll(client, login.data(), login.size())) {
-    while (payloads.empty() && platform::WaitReadable(client, kDeadlineMs) == 1 &&
-           (n = platform::ReceiveSome(client, buffer, sizeof buffer)) > 0) {
+  if (platform::SendAll(login.client, request.data(), request.size())) {
+    while (payloads.empty() && platform::WaitReadable(login.client, kDeadlineMs) == 1 &&
+           (n = platform::ReceiveSome(login.client, buffer, sizeof buffer)) > 0) {
       replies.Feed(buffer, static_cast<size_t>(n), &payloads);
     }
   }
-  if (payloads.size() == 1 && qwlpeer::ParseMessage(payloads[0]).firstLine == "QWL/1.0 200 OK") return client;
-  platform::CloseSocket(client);
-  return platform::kNoSocket;
+  if (payloads.size() == 1) login.reply = qwlpeer::ParseMessage(payloads[0]);
+  return login;
+}
+
+// A login accepted with its user's record, as a server's is, or refused; only the
+// login body of --installation none is let in whoever logs in.
+TEST(PeerServerProgram, ItsLoginReplies) {
+  const std::string body = qwlpeer::XmlBody(R"(<Login><User id="42" name="x" /></Login>)");
+  const struct {
+    std::vector<std::string> args;
+    const char* user;
+    const char* password;
+    const char* status;
+    std::string body;
+  } cases[] = {
+      {{"--installation", "fixture"}, "admin", "123456", "QWL/1.0 200 OK",
+       qwlpeer::XmlBody(R"(<Login><User id="1" name="admin" lv="100" pw="123456" /></Login>)")},
+      {{"--user=operator", "--password=op"}, "operator", "op", "QWL/1.0 200 OK",
+       qwlpeer::XmlBody(R"(<Login><User id="2" name="operator" lv="80" pw="op" /></Login>)")},
+      {{"--installation", "empty"}, "admin", "123456", "QWL/1.0 200 OK", ""},  // it holds no user
+      {{"--installation", "fixture"}, "wrong", "123456", "QWL/1.0 400 Error", ""},
+      {{"--installation", "fixture"}, "admin", "654321", "QWL/1.0 400 Error", ""},
+      {{"--installation", "none", body}, "wrong", "any", "QWL/1.0 200 OK", body},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.back() + " " + c.user);
+    ServerProcess server(c.args);
+    ASSERT_TRUE(server.Started());
+    const std::string port = server.FirstLine();
+    ASSERT_FALSE(port.empty());
+    const Login login = LogIn(port, c.user, c.password);
+    ASSERT_TRUE(login.reply.has_value());
+    EXPECT_EQ(login.reply->firstLine, c.status);
+    EXPECT_EQ(login.reply->body, c.body);
+    platform::CloseSocket(login.client);
+    server.CloseInput();
+    EXPECT_EQ(server.WaitForExit(), 0);
+  }
 }
 
 // It ends at once, with status 0, when its input ends or on SIGINT or SIGTERM, and closes
@@ -190,8 +265,10 @@ TEST(PeerServerProgram, ItEndsAtOnceAndClosesItsClients) {
     ASSERT_TRUE(server.Started());
     const std::string port = server.FirstLine();
     ASSERT_FALSE(port.empty());
-    const int client = LoggedInClient(port);
-    ASSERT_NE(client, platform::kNoSocket);
+    const Login login = LogIn(port);
+    ASSERT_TRUE(login.reply.has_value());
+    ASSERT_EQ(login.reply->firstLine, "QWL/1.0 200 OK");
+    const int client = login.client;
     if (c.signal != 0) {
       kill(server.Pid(), c.signal);
     } else {
