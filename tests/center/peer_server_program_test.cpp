@@ -1,4 +1,5 @@
-// The test peer's server program as its users start it: its options, and how it ends.
+// The test peer's server program as its users start it: its options, its logins and how
+// it ends; and the example hosts against it: their arguments and their end on Ctrl-C.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -25,10 +26,10 @@ namespace {
 const std::string kProgram = std::string(MC_TEST_PROGRAM_DIR) + "/mc_test_peer_server";
 constexpr int kDeadlineMs = 10000;  // far beyond what any of it takes
 
-// The program, started with pipes on its standard input, output and error.
-class ServerProcess {
+// A program, started with pipes on its standard input, output and error.
+class Process {
  public:
-  explicit ServerProcess(const std::vector<std::string>& args) {
+  Process(const std::string& program, const std::vector<std::string>& args) {
     int in[2], out[2], err[2];
     if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return;
     posix_spawn_file_actions_t actions;
@@ -36,10 +37,10 @@ class ServerProcess {
     posix_spawn_file_actions_adddup2(&actions, in[0], 0);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-    std::vector<char*> argv{const_cast<char*>(kProgram.c_str())};
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    if (posix_spawn(&pid_, kProgram.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
     close(in[0]);
     close(out[1]);
@@ -48,7 +49,7 @@ class ServerProcess {
     output_ = out[0];
     errors_ = err[0];
   }
-  ~ServerProcess() {
+  ~Process() {
     CloseInput();
     if (pid_ > 0 && !exited_) {
       kill(pid_, SIGKILL);
@@ -57,8 +58,8 @@ class ServerProcess {
     if (output_ >= 0) close(output_);
     if (errors_ >= 0) close(errors_);
   }
-  ServerProcess(const ServerProcess&) = delete;
-  ServerProcess& operator=(const ServerProcess&) = delete;
+  Process(const Process&) = delete;
+  Process& operator=(const Process&) = delete;
 
   bool Started() const { return pid_ > 0; }
   pid_t Pid() const { return pid_; }
@@ -108,6 +109,12 @@ class ServerProcess {
   int output_ = -1;
   int errors_ = -1;
   bool exited_ = false;
+};
+
+// The server program.
+class ServerProcess : public Process {
+ public:
+  explicit ServerProcess(const std::vector<std::string>& args) : Process(kProgram, args) {}
 };
 
 }  // namespace
@@ -281,3 +288,57 @@ TEST(PeerServerProgram, ItEndsAtOnceAndClosesItsClients) {
     platform::CloseSocket(client);
   }
 }
+
+// --- The example hosts ---
+
+#ifdef MC_EXAMPLE_PROGRAM_DIR
+std::string Example(const std::string& name) { return std::string(MC_EXAMPLE_PROGRAM_DIR) + "/" + name; }
+
+TEST(ExampleHosts, AWrongArgumentIsNamed) {
+  const struct {
+    const char* program;
+    std::vector<std::string> args;
+    int status;
+    const char* errors;  // a part of the error output
+  } cases[] = {
+      {"list_and_watch", {"127.0.0.1", "x"}, 2, "list_and_watch: PORT must be a whole number from 1 to 65535, not \"x\""},
+      {"list_and_watch", {"127.0.0.1", "0"}, 2, "PORT must be a whole number from 1 to 65535, not \"0\""},
+      {"list_and_watch", {"127.0.0.1", "1", "2.5"}, 2,
+       "list_and_watch: SECONDS must be a whole number from 0 to 86400, not \"2.5\"\nTry 'list_and_watch --help'."},
+      {"change_and_watch", {"127.0.0.1", "1", "-1"}, 2,
+       "change_and_watch: SECONDS must be a whole number from 0 to 86400, not \"-1\""},
+      {"change_and_watch", {"127.0.0.1"}, 2, "Usage: change_and_watch HOST PORT"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.program) + " " + c.args.back());
+    Process host(Example(c.program), c.args);
+    ASSERT_TRUE(host.Started());
+    const std::string output = host.ReadAll(false);
+    const std::string errors = host.ReadAll(true);
+    EXPECT_EQ(host.WaitForExit(), c.status);
+    EXPECT_EQ(output, "");
+    EXPECT_NE(errors.find(c.errors), std::string::npos) << errors;
+  }
+}
+
+// Ctrl-C ends a host at once, also while it waits for a list that never comes (the
+// server refuses every list): it stops its centre and watches no more.
+TEST(ExampleHosts, CtrlCEndsThemAtOnce) {
+  for (const char* program : {"list_and_watch", "change_and_watch"}) {
+    SCOPED_TRACE(program);
+    ServerProcess server({"--installation", "none"});
+    ASSERT_TRUE(server.Started());
+    const std::string port = server.FirstLine();
+    ASSERT_FALSE(port.empty());
+    Process host(Example(program), {"127.0.0.1", port, "30"});
+    ASSERT_TRUE(host.Started());
+    EXPECT_EQ(host.FirstLine().rfind("online at 127.0.0.1:" + port + " as admin", 0), 0u);
+    kill(host.Pid(), SIGINT);
+    EXPECT_EQ(host.WaitForExit(), 128 + SIGINT);  // within the deadline, far below the list's 20 s
+    EXPECT_EQ(host.ReadAll(false), "stopped\n");
+    EXPECT_EQ(host.ReadAll(true), "");
+    server.CloseInput();
+    EXPECT_EQ(server.WaitForExit(), 0);
+  }
+}
+#endif
