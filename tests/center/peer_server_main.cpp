@@ -46,8 +46,9 @@ void Usage(std::ostream& out) {
          "  --help               print this text and exit\n"
          "An option's value may also follow it after '=': --port=N.\n"
          "\n"
-         "LOGIN-BODY, taken only with --installation none, is the body of every login reply\n"
-         "(an XML declaration and a Login element holding a User element, say).\n";
+         "LOGIN-BODY, taken only with --installation none, is the body of every login reply:\n"
+         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?> and a Login element\n"
+         "holding a User element, say.\n";
 }
 
 int UsageError(const std::string& why) {
