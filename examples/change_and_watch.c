@@ -12,12 +12,13 @@ static const char kUsage[] =
     "prints every change the server pushes until SECONDS (default 2) have passed after\n"
     "the last change.\n" HOST_ARGUMENTS_USAGE;
 
-static atomic_int g_listed;   /* the terminal list has arrived */
+static atomic_int g_listed;   /* the terminal list has arrived: 1, or -1 when empty */
 static VQTerminal g_terminal; /* its first terminal; written on the run thread before g_listed */
 
 static void VQ_CALLBACK TerminalList(const VQTerminal* terminals, int count) {
   if (count > 0) g_terminal = terminals[0];
   atomic_store(&g_listed, count > 0 ? 1 : -1);
+  Tell();
 }
 
 static int Register(VQCenterHandle h) {
@@ -25,26 +26,18 @@ static int Register(VQCenterHandle h) {
   return SetCallbacks(h, list, 1) == 0 ? SetPushCallbacks(h) : -1;
 }
 
-/* The results of the data functions (managercenter.h). */
-static const char* ResultText(int result) {
-  switch (result) {
-    case 0: return "done";
-    case 1: return "refused by the server";
-    case 2: return "busy: another request waits";
-    case 4: return "no answer, or the centre stopped";
-    default: return "not accepted";
-  }
-}
-
 /* Sets the first terminal's volume, adds a region and deletes it: 0 when all went. */
 static int Change(VQCenterHandle h) {
   int result;
   REQUEST(result, getDataList(h, VQ_DATA_TERMINAL));
   if (result != 0) {
-    fprintf(stderr, "change_and_watch: the terminal list gave %d: %s\n", result, ResultText(result));
+    if (!Ending()) fprintf(stderr, "change_and_watch: the terminal list was not asked for: %s\n", ResultText(result));
     return -1;
   }
-  for (int waited = 0; waited < 20000 && atomic_load(&g_listed) == 0; waited += 5) SleepMs(5);
+  if (!WaitFor(&g_listed, 20000)) {
+    if (!Ending()) fprintf(stderr, "change_and_watch: no terminal list came within 20 s\n");
+    return -1;
+  }
   if (atomic_load(&g_listed) != 1) {
     fprintf(stderr, "change_and_watch: the server lists no terminal\n");
     return -1;
@@ -52,6 +45,7 @@ static int Change(VQCenterHandle h) {
   VQTerminal terminal = g_terminal;
   terminal.volume = 80;
   REQUEST(result, updateData(h, VQ_DATA_TERMINAL_VOLUME, &terminal));
+  if (Ending()) return -1;
   printf("volume of terminal %d set to %d: %s\n", terminal.head.id, terminal.volume, ResultText(result));
   if (result != 0) return -1;
 
@@ -62,10 +56,12 @@ static int Change(VQCenterHandle h) {
   region.ids = ids;
   region.count = 1;
   REQUEST(result, addData(h, VQ_DATA_REGION, &region));
+  if (Ending()) return -1;
   printf("region \"%s\" added: %s, the server gave it id %d\n", region.name, ResultText(result), region.id);
   if (result != 0) return -1;
 
   REQUEST(result, delData(h, VQ_DATA_REGION, region.id));
+  if (Ending()) return -1;
   printf("region %d deleted: %s\n", region.id, ResultText(result));
   return result == 0 ? 0 : -1;
 }

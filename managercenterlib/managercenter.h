@@ -2,7 +2,10 @@
  * and the calling convention of its callbacks.
  *
  * Linking: `cc host.c $(pkg-config --cflags --libs managercenter)`, or in CMake
- * find_package(managercenter CONFIG) and the target managercenter::managercenter.
+ * find_package(managercenter CONFIG) and the target managercenter::managercenter. For an
+ * install to a prefix of one's own, PKG_CONFIG_PATH=$PREFIX/lib/pkgconfig, and a run-time
+ * path for the host (`-Wl,-rpath,$(pkg-config --variable=libdir managercenter)`, or
+ * LD_LIBRARY_PATH when it runs): without one it cannot open libmanagercenter.so.1.
  *
  * Records that the library hands to a callback are owned by the library and valid only
  * during the call; the host copies what it wants to keep.
@@ -39,7 +42,16 @@
  * that, and requests waiting for a reply return 4 at once). A centre never
  * reconnects: the host makes a new one. Once its run loop has ended, its run thread frees
  * it, and from then on every function answers its handle as unknown (getSystemStauts
- * gives -1); the host never frees a centre itself. */
+ * gives -1); the host never frees a centre itself.
+ *
+ * What the host is not told. A refused login sets the login code to 6 and calls nothing;
+ * the centre goes on logging in (see getLoginCode). A list that the server refuses
+ * ("400 Error") calls no callback, and its getDataList gave 0.
+ *
+ * Standard output. The library writes to it in two places of its own: "LoadMP3Info
+ * failed" and a line end when a client task's file stream opens a media file without an
+ * MP3 frame, and "(SIZE, SENT) " without a line end for each unit of that stream that
+ * did not go out whole. */
 #ifndef MANAGERCENTER_H
 #define MANAGERCENTER_H
 
@@ -752,7 +764,11 @@ VQ_API VQApiResult uninitNetSystem(VQCenterHandle h);
 VQ_API bool IsLive(VQCenterHandle h);
 /* 0 created, 1 connecting and logging in, 2 online, 5 stopped. */
 VQ_API int getSystemStauts(VQCenterHandle h);
-/* 1 no login answer yet, 6 the last login was refused, 7 accepted. */
+/* 1 no login answer yet, 6 the last login was refused, 7 accepted. After a refusal the
+ * centre stays in status 1 and sends LOGIN again every 20 s, and no callback tells of
+ * it; only when no login was accepted for more than 360 s from its start does it stop by
+ * itself, and then the run-ended callback (29) runs. A host that does not wait for a
+ * later login stops the centre (stopRunSystem) once this gives 6. */
 VQ_API int getLoginCode(VQCenterHandle h);
 /* Writes "1.0.9" with its NUL into the buffer (at least 6 bytes) that *out points to. */
 VQ_API int getVersion(char** out);
@@ -771,10 +787,13 @@ VQ_API VQApiResult setServerUserAndPassWord(VQCenterHandle h, const char* user, 
 VQ_API VQApiResult getServerUserAndPasswd(VQCenterHandle h, char* user, char* password);
 /* With talkback set, the centre logs in as a talkback client with this identifier. */
 VQ_API VQApiResult setIsTalkbackAndTalkbackID(VQCenterHandle h, bool talkback, int talkbackId);
-/* Copies the whole current-user record into `out`, a VQUser: before a login what
- * setServerUserAndPassWord set, after an accepted login the server's record of that
- * user. Its id-list pointers point into the centre's own lists, which change with the
- * next login reply and go with the centre: copy what you keep. */
+/* Copies the whole current-user record into `out`, a VQUser: what
+ * setServerUserAndPassWord set (id -1, level 1, the name and password), until a login is
+ * accepted whose reply carries a user record of the same name ("<Login><User .../>
+ * </Login>"); that record then replaces it whole, its password too (empty when the reply
+ * carries none). A reply without one, or with another user's, leaves it. Its id-list
+ * pointers point into the centre's own lists, which change with the next login reply
+ * and go with the centre: copy what you keep. */
 VQ_API VQApiResult getCurrentUser(VQCenterHandle h, void* out);
 
 /* Convert `inLen` bytes of `in` from UTF-8 to GBK (u2g) or from GBK to UTF-8 (g2u) into

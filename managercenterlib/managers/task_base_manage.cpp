@@ -128,7 +128,7 @@ std::string VQTaskBaseManage::BuildDeleteTaskRequest(int id, int cseq) const {
 }
 
 std::string VQTaskBaseManage::BuildTaskBody(const QWLTask* task) const {
-  return tasks::BuildTaskBody(*row_.task, task);
+  return tasks::BuildTaskBody(row_.writtenTask ? *row_.writtenTask : *row_.task, task);
 }
 
 QWLTask VQTaskBaseManage::GetLastTask() const {

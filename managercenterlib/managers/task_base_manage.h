@@ -68,10 +68,13 @@ struct VQTaskRow {
   const char* taskData;  // also the tag of its DELETE pushes and the Data of its SET pushes
   const char* terminalData;
   const char* listElement;
-  const xml::RecordDesc* task;  // the task element
+  const xml::RecordDesc* task;  // the task element read from replies and pushes
   int listRoot;                 // VQMsgCheckType of the list element
   int taskRoot;
   int deleteRoot;
+  // The task element of the add, update and terminal request bodies, when it is not the
+  // one read.
+  const xml::RecordDesc* writtenTask = nullptr;
 };
 
 class VQTaskBaseManage : public VQRecordManage<QWLTask, VQTaskListCallback, VQTaskCallback> {

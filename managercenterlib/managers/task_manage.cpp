@@ -8,8 +8,8 @@ constexpr VQTaskCodes kPlayCodes = {11, 12, 13, 14, 15, 16, 17, 18, 19};
 
 }  // namespace
 
-// kind, codes, list Data, task Data, terminal Data, list element, task element, and the
-// roots of the list, the task and the deletion.
+// kind, codes, list Data, task Data, terminal Data, list element, task element, the roots
+// of the list, the task and the deletion, and the task element written when it is another.
 const VQTaskRow VQPlayTaskManage::kRow = {
     1, kPlayCodes, "TaskList", "Task", "TaskTerminal", "TaskList", &tasks::kTaskRecord,
     kVQMsgTaskList, kVQMsgTask, kVQMsgDeletePlayTask};
@@ -27,7 +27,8 @@ const VQTaskRow VQTouchAmpTaskManage::kRow = {
     &tasks::kAmpTaskRecord, kVQMsgAmpTaskList, kVQMsgAmpTask, kVQMsgDeleteAmpTask};
 const VQTaskRow VQTouchPowerTaskManage::kRow = {
     15, SevenTaskCodes(49), "PowerTaskList", "PowerTask", "PowerTaskTerminal", "PowerTaskList",
-    &tasks::kPowerTaskRecord, kVQMsgPowerTaskList, kVQMsgPowerTask, kVQMsgDeletePowerTask};
+    &tasks::kPowerTaskRecord, kVQMsgPowerTaskList, kVQMsgPowerTask, kVQMsgDeletePowerTask,
+    &tasks::kTouchPowerTaskRecord};
 const VQTaskRow VQQuickTaskManage::kRow = {
     1, SevenTaskCodes(56), "QuickTaskList", "QuickTask", "TaskTerminal", "TaskList", &tasks::kTaskRecord,
     kVQMsgTaskList, kVQMsgTask, kVQMsgDeletePlayTask};

@@ -4,8 +4,9 @@
 //
 // The rows keep the server's names as they are: the touch-amplifier manager uses one Data
 // name for its lists and its tasks; the touch-power manager asks with the power manager's
-// Data names, so a push or deletion of "PowerTask" reaches both, and reads the power
-// manager's elements, the ones its replies carry.
+// Data names, so a push or deletion of "PowerTask" reaches both, reads the power manager's
+// elements ("PowerTaskList", "PowerTask"), the only ones the bodies it accepts hold, and
+// writes its tasks as "TouchSvrPowerTask" elements.
 #pragma once
 
 #include "managers/task_base_manage.h"

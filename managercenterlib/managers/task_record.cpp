@@ -142,6 +142,7 @@ auto Alike(const xml::RecordDesc& key) {
 constexpr xml::RecordDesc kTaskRecord = xml::Describe<QWLTask>("Task", kTaskFields);
 constexpr xml::RecordDesc kAmpTaskRecord = xml::Describe<QWLTask>("AmpTask", kTaskFields);
 constexpr xml::RecordDesc kPowerTaskRecord = xml::Describe<QWLTask>("PowerTask", kTaskFields);
+constexpr xml::RecordDesc kTouchPowerTaskRecord = xml::Describe<QWLTask>("TouchSvrPowerTask", kTaskFields);
 
 int TerminalVolume(const QWLTask& task, int row) {
   const bool own = task.vol != kTaskWideVolume && task.vols && row >= 0 && static_cast<uint32_t>(row) < task.vol_count;

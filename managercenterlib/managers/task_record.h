@@ -19,9 +19,10 @@
 namespace tasks {
 
 // The record's table, carried by elements of these names.
-extern const xml::RecordDesc kTaskRecord;       // "Task"
-extern const xml::RecordDesc kAmpTaskRecord;    // "AmpTask"
-extern const xml::RecordDesc kPowerTaskRecord;  // "PowerTask"
+extern const xml::RecordDesc kTaskRecord;            // "Task"
+extern const xml::RecordDesc kAmpTaskRecord;         // "AmpTask"
+extern const xml::RecordDesc kPowerTaskRecord;       // "PowerTask"
+extern const xml::RecordDesc kTouchPowerTaskRecord;  // "TouchSvrPowerTask", written only
 
 // The volume a task's terminal goes out with: its own while the task's volume is not 255
 // and it has one, else the task's.

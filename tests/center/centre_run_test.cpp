@@ -376,12 +376,27 @@ void LoginUnanswered(CentreSelfStopThreads& t) {
   t.clock_.Advance(361);  // more than 360 s since the start
 }
 
+// A refused login tells the host nothing but its login code: the centre logs in again
+// every 20 s and stops by itself only when none was accepted for more than 360 s.
+void LoginRefused(CentreSelfStopThreads& t) {
+  t.peer_.SetLoginMode(LoginMode::kRefuse);
+  t.Make();
+  t.Run();
+  ASSERT_TRUE(WaitFor([&] { return getLoginCode(t.h_) == 6; }));
+  t.clock_.Advance(360);  // not more than 360 s since the start: it goes on logging in
+  ASSERT_TRUE(t.peer_.WaitForMethod("LOGIN", 5000, 1));
+  ASSERT_FALSE(WaitFor([&] { return g_runEnded.calls > 0; }, 300));
+  EXPECT_EQ(getSystemStauts(t.h_), 1);
+  t.clock_.Advance(1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Causes, CentreSelfStopThreads,
                          ::testing::Values(SelfStop{"ConnectFails", &ConnectFails},
                                            SelfStop{"HostDoesNotResolve", &HostDoesNotResolve},
                                            SelfStop{"FrameOverTheBound", &FrameOverTheBound},
                                            SelfStop{"HeartbeatsUnanswered", &HeartbeatsUnanswered},
-                                           SelfStop{"LoginUnanswered", &LoginUnanswered}),
+                                           SelfStop{"LoginUnanswered", &LoginUnanswered},
+                                           SelfStop{"LoginRefused", &LoginRefused}),
                          [](const ::testing::TestParamInfo<SelfStop>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -39,10 +40,15 @@ void Usage(std::ostream& out) {
          "                                  every request but the heartbeat with \"400 Error\"\n"
          "  --user NAME          the user a login must name (default admin)\n"
          "  --password TEXT      the password a login must give (default 123456); any other\n"
-         "                       login is answered with \"400 Error\"\n"
+         "                       login is answered with \"400 Error\"; an accepted login's\n"
+         "                       reply carries the user's record, with the password, while\n"
+         "                       the installation holds a user of that name\n"
          "  --help               print this text and exit\n"
+         "An option's value may also follow it after '=': --port=N.\n"
          "\n"
-         "LOGIN-BODY, with --installation none alone, is the body of every login reply.\n";
+         "LOGIN-BODY, taken only with --installation none, is the body of every login reply:\n"
+         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?> and a Login element\n"
+         "holding a User element, say.\n";
 }
 
 int UsageError(const std::string& why) {
@@ -63,27 +69,35 @@ struct Options {
 // 0, or the exit status of a usage error (after its message).
 int Parse(int argc, char** argv, Options* o) {
   for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
+    std::string arg = argv[i];
     if (arg == "--help") {
       o->help = true;
       return 0;
     }
+    // "--name=value" is "--name value".
+    const size_t equals = arg.find('=');
+    const bool valueInside = arg.compare(0, 2, "--") == 0 && equals != std::string::npos;
+    std::string value = valueInside ? arg.substr(equals + 1) : std::string();
+    if (valueInside) arg.resize(equals);
     const bool takesValue = arg == "--port" || arg == "--installation" || arg == "--user" || arg == "--password";
-    if (takesValue && i + 1 == argc) return UsageError(arg + " needs a value");
+    if (valueInside && !takesValue) return UsageError(std::string("unknown option ") + argv[i]);
+    if (takesValue && !valueInside) {
+      if (i + 1 == argc) return UsageError(arg + " needs a value");
+      value = argv[++i];
+    }
     if (arg == "--port") {
       char* end = nullptr;
-      o->port = std::strtol(argv[++i], &end, 10);
-      if (*argv[i] == '\0' || *end != '\0' || o->port < 0 || o->port > 65535)
-        return UsageError(std::string("no port: ") + argv[i]);
+      o->port = std::strtol(value.c_str(), &end, 10);
+      if (value.empty() || *end != '\0' || o->port < 0 || o->port > 65535) return UsageError("no port: " + value);
     } else if (arg == "--installation") {
-      o->installation = argv[++i];
+      o->installation = value;
       o->installationGiven = true;
       if (o->installation != "fixture" && o->installation != "empty" && o->installation != "none")
         return UsageError("no installation named " + o->installation);
     } else if (arg == "--user") {
-      o->user = argv[++i];
+      o->user = value;
     } else if (arg == "--password") {
-      o->password = argv[++i];
+      o->password = value;
     } else if (arg.compare(0, 1, "-") == 0) {
       return UsageError("unknown option " + arg);
     } else if (o->loginBody.empty() && !arg.empty()) {
@@ -92,10 +106,9 @@ int Parse(int argc, char** argv, Options* o) {
       return UsageError("one login body at most");
     }
   }
-  if (!o->loginBody.empty()) {
-    if (o->installationGiven && o->installation != "none") return UsageError("a login body goes with --installation none");
-    o->installation = "none";
-  }
+  // A login body makes the server accept every login: only when that is asked for.
+  if (!o->loginBody.empty() && (!o->installationGiven || o->installation != "none"))
+    return UsageError("a login body is taken only with --installation none, which accepts every login");
   return 0;
 }
 
@@ -145,7 +158,8 @@ int main(int argc, char** argv) {
     peer.SetLoginMode(qwlpeer::LoginMode::kAcceptWithBody, options.loginBody);
   }
   if (!peer.Listening()) {
-    std::cerr << "mc_test_peer_server: cannot listen on 127.0.0.1:" << options.port << "\n";
+    std::cerr << "mc_test_peer_server: cannot listen on 127.0.0.1:" << options.port << ": "
+              << std::strerror(peer.ListenError()) << "\n";
     return 1;
   }
   std::cout << peer.Port() << std::endl;

@@ -24,7 +24,8 @@ struct Variant {
   const char* listData;
   const char* taskData;
   const char* terminalData;
-  const char* element;
+  const char* element;  // the task element read; its list is element + "List"
+  const char* written;  // the task element of the request bodies
 };
 
 template <class M>
@@ -33,30 +34,33 @@ std::unique_ptr<VQTaskBaseManage> Make() {
 }
 
 const Variant kVariants[] = {
-    {"play", &Make<VQPlayTaskManage>, 1, {11, 12, 13, 14, 15, 18, 19}, "TaskList", "Task", "TaskTerminal", "Task"},
-    {"amp", &Make<VQAmpTaskManage>, 10, {21, 22, 23, 24, 25, 26, 27}, "AmpTaskList", "AmpTask", "AmpTaskTerminal",
-     "AmpTask"},
-    {"power", &Make<VQPowerTaskManage>, 11, {28, 29, 30, 31, 32, 33, 34}, "PowerTaskList", "PowerTask",
-     "PowerTaskTerminal", "PowerTask"},
-    {"touch play", &Make<VQTouchPlayTaskManage>, 13, {35, 36, 37, 38, 39, 40, 41}, "TouchSvrPlayTaskList",
-     "TouchSvrPlayTask", "TaskTerminal", "Task"},
-    {"touch amp", &Make<VQTouchAmpTaskManage>, 14, {42, 43, 44, 45, 46, 47, 48}, "TouchSvrAmpTaskList",
-     "TouchSvrAmpTaskList", "AmpTaskTerminal", "AmpTask"},
-    {"touch power", &Make<VQTouchPowerTaskManage>, 15, {49, 50, 51, 52, 53, 54, 55}, "PowerTaskList", "PowerTask",
-     "PowerTaskTerminal", "PowerTask"},
-    {"quick", &Make<VQQuickTaskManage>, 1, {56, 57, 58, 59, 60, 61, 62}, "QuickTaskList", "QuickTask", "TaskTerminal",
+    {"play", &Make<VQPlayTaskManage>, 1, {11, 12, 13, 14, 15, 18, 19}, "TaskList", "Task", "TaskTerminal", "Task",
      "Task"},
+    {"amp", &Make<VQAmpTaskManage>, 10, {21, 22, 23, 24, 25, 26, 27}, "AmpTaskList", "AmpTask", "AmpTaskTerminal",
+     "AmpTask", "AmpTask"},
+    {"power", &Make<VQPowerTaskManage>, 11, {28, 29, 30, 31, 32, 33, 34}, "PowerTaskList", "PowerTask",
+     "PowerTaskTerminal", "PowerTask", "PowerTask"},
+    {"touch play", &Make<VQTouchPlayTaskManage>, 13, {35, 36, 37, 38, 39, 40, 41}, "TouchSvrPlayTaskList",
+     "TouchSvrPlayTask", "TaskTerminal", "Task", "Task"},
+    {"touch amp", &Make<VQTouchAmpTaskManage>, 14, {42, 43, 44, 45, 46, 47, 48}, "TouchSvrAmpTaskList",
+     "TouchSvrAmpTaskList", "AmpTaskTerminal", "AmpTask", "AmpTask"},
+    // Reads the elements of the power manager's roots, the only ones it accepts, and
+    // writes its own.
+    {"touch power", &Make<VQTouchPowerTaskManage>, 15, {49, 50, 51, 52, 53, 54, 55}, "PowerTaskList", "PowerTask",
+     "PowerTaskTerminal", "PowerTask", "TouchSvrPowerTask"},
+    {"quick", &Make<VQQuickTaskManage>, 1, {56, 57, 58, 59, 60, 61, 62}, "QuickTaskList", "QuickTask", "TaskTerminal",
+     "Task", "Task"},
 };
 
 // The body of the default task as the add request sends it for `kind`.
 std::string AddedBody(const Variant& v) {
-  return XmlBody(std::string("<") + v.element +
+  return XmlBody(std::string("<") + v.written +
                  R"( id="0" name="job" lv="0" en="0" exe="0" mode="0" dur="-1" power="0" user="0" pn="1" rule="2")"
                  R"( bdate="-1" edate="-1" week="0" type=")" +
                  std::to_string(v.kind) +
                  R"(" src_type="0" fsrc="0" em="0" ev="100" emm="0" emv="100" elm="0" elv="100" ei="0" echannel="0")"
                  R"( SchemeID="0" sample="0" instime="0" isins="0"><exec /><files /><terminals vol="0" /></)" +
-                 v.element + ">");
+                 v.written + ">");
 }
 
 std::string WithBody(const std::string& head, const std::string& body) {
@@ -106,6 +110,31 @@ TEST(TaskManageRequests, EveryBuilderOfEveryVariant) {
     EXPECT_EQ(m->BuildAddTaskRequest(nullptr, 1), "");
     EXPECT_EQ(m->BuildUpdateTaskRequest(nullptr, 1), "");
     EXPECT_EQ(m->BuildSetTaskTerminalRequest(nullptr, 1), "");
+  }
+}
+
+TEST(TaskManageReading, EachVariantReadsTheListsAndTasksOfTheRootsItAccepts) {
+  for (const Variant& v : kVariants) {
+    SCOPED_TRACE(v.label);
+    const std::unique_ptr<VQTaskBaseManage> m = v.make();
+    const std::string e = v.element;
+    const std::string listBody =
+        XmlBody("<" + e + "List><" + e + R"( id="1" name="a" /><)" + e + R"( id="2" /></)" + e + "List>");
+    const VQParsedBody list(listBody);
+    ASSERT_TRUE(m->IsTaskListMessage(list));
+    xml::RecordArray<QWLTask> rows = m->ParseTaskList(list.Get().doc);
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].id, 1);
+    EXPECT_STREQ(rows[0].name, "a");
+    EXPECT_EQ(rows[1].id, 2);
+
+    const std::string taskBody = XmlBody("<" + e + R"( id="3" name="b" />)");
+    const VQParsedBody one(taskBody);
+    ASSERT_TRUE(m->IsTaskMessage(one));
+    const auto task = m->ParseTask(one.Get().doc);
+    ASSERT_NE(task, nullptr);
+    EXPECT_EQ(task->Get().id, 3);
+    EXPECT_STREQ(task->Get().name, "b");
   }
 }
 

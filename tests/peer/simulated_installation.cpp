@@ -86,7 +86,7 @@ SimulatedInstallation::SimulatedInstallation(Contents contents, const std::strin
 SimulatedInstallation::~SimulatedInstallation() = default;
 
 SimulatedInstallation::Family* SimulatedInstallation::FamilyOf(const std::string& data,
-                                                               const char* Family::*name) {
+                                                               const char* Family::*name) const {
   for (auto& family : families_) {
     if ((*family).*name && data == (*family).*name) return family.get();
   }
@@ -96,13 +96,13 @@ SimulatedInstallation::Family* SimulatedInstallation::FamilyOf(const std::string
 SimulatedInstallation::Outcome SimulatedInstallation::Apply(const Message& request) {
   const std::string method = request.Method();
   const int cseq = request.CSeq();
+  std::lock_guard<std::mutex> hold(mutex_);
   if (method == "LOGIN") {
     const bool known = Is(request.Header("User"), user_.c_str()) && Is(request.Header("Passwd"), password_.c_str());
-    return {known ? BuildOkReply(cseq) : BuildErrorReply(cseq), {}};
+    return {known ? LoginReply(cseq) : BuildErrorReply(cseq), {}};
   }
   const std::string* data = request.Header("Data");
   const std::string* type = request.Header("Type");
-  std::lock_guard<std::mutex> hold(mutex_);
   Family* family = data ? FamilyOf(*data, method == "GET" ? &Family::list : &Family::data) : nullptr;
   if (family && method == "GET") return ListReply(*family, cseq);
   if (family && method == "ADD" && family->adds) return Add(*family, request);
@@ -113,6 +113,17 @@ SimulatedInstallation::Outcome SimulatedInstallation::Apply(const Message& reque
     if (method == "SET" || method == "KEEP") return SetTerminalFields(request);
   }
   return {BuildOkReply(cseq), {}};
+}
+
+std::string SimulatedInstallation::LoginReply(int cseq) const {
+  for (const auto& record : FamilyOf("User", &Family::data)->records) {
+    const char* name = record.second->Attribute("name");
+    if (!name || user_ != name) continue;
+    std::unique_ptr<TiXmlElement> user = Copy(*record.second);
+    user->SetAttribute("pw", password_.c_str());
+    return BuildOkReply(cseq, {}, XmlBody("<Login>" + xml::Print(*user) + "</Login>"));
+  }
+  return BuildOkReply(cseq);
 }
 
 SimulatedInstallation::Outcome SimulatedInstallation::ListReply(const Family& family, int cseq) const {

@@ -35,7 +35,9 @@ class SimulatedInstallation {
     std::vector<std::string> pushes;
   };
   // Applies one request of a client, LOGIN included: a login of another user or password
-  // gets "QWL/1.0 400 Error". A request that names a record it does not hold gets
+  // gets "QWL/1.0 400 Error"; an accepted one carries the record of its user, its password
+  // in "pw", as "<Login><User ... /></Login>" while the installation holds a user of that
+  // name. A request that names a record it does not hold gets
   // "400 Error" and changes nothing; a request of anything else it does not keep gets a
   // bare "200 OK". May be called from several threads.
   Outcome Apply(const Message& request);
@@ -47,7 +49,8 @@ class SimulatedInstallation {
 
  private:
   struct Family;
-  Family* FamilyOf(const std::string& data, const char* Family::*name);
+  Family* FamilyOf(const std::string& data, const char* Family::*name) const;
+  std::string LoginReply(int cseq) const;
   Outcome ListReply(const Family& family, int cseq) const;
   Outcome Add(Family& family, const Message& request);
   Outcome Update(Family& family, const Message& request);

@@ -1,5 +1,6 @@
 #include "peer/test_peer.h"
 
+#include <cerrno>
 #include <chrono>
 
 #include "platform/clock.h"
@@ -34,7 +35,11 @@ struct TestPeer::Connection {
 
 TestPeer::TestPeer(const std::string& key, uint16_t port) : key_(key), port_(port) {
   listener_ = platform::TcpListenLoopback(&port_);
-  if (listener_ != platform::kNoSocket) acceptThread_ = std::thread([this] { AcceptLoop(); });
+  if (listener_ == platform::kNoSocket) {
+    listenError_ = errno;
+    return;
+  }
+  acceptThread_ = std::thread([this] { AcceptLoop(); });
 }
 
 TestPeer::~TestPeer() {

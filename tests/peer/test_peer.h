@@ -60,8 +60,10 @@ class TestPeer {
   TestPeer(const TestPeer&) = delete;
   TestPeer& operator=(const TestPeer&) = delete;
 
-  // False when the listener could not be opened.
+  // False when the listener could not be opened; ListenError then gives the system's
+  // error number of the failure.
   bool Listening() const { return listener_ >= 0; }
+  int ListenError() const { return listenError_; }
   const char* Host() const { return "127.0.0.1"; }
   uint16_t Port() const { return port_; }
 
@@ -145,6 +147,7 @@ class TestPeer {
 
   const std::string key_;
   int listener_ = -1;
+  int listenError_ = 0;
   uint16_t port_ = 0;
   std::atomic<bool> stopping_{false};
 
