@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "center/manager_table.h"
+#include "common/wipe.h"
 #include "managers/scheme_manage.h"
 #include "managers/task_record.h"
 #include "managers/terminal_group_manage.h"
@@ -413,7 +414,9 @@ class VQManageCenter : public VQNetManage {
 template <class Manager, class Build, class Then>
 int VQManageCenter::RequestOn(Manager* manager, SentAs sent, WaitMode mode, Build&& build, Then&& then) {
   if (!manager) return kSendNoRequest;
-  const std::string text = build(*manager, NextCSeq());
+  // Wiped when it goes: a user's add or update carries the password.
+  const VQWipedText request{build(*manager, NextCSeq())};
+  const std::string& text = request.text;
   // No request longer than what the library accepts from the server leaves.
   if (text.empty() || text.size() > vqframe::kMaxServerPayload) return kSendNoRequest;
   VQReplyCarried carried;

@@ -58,3 +58,10 @@ void WipeString(Text* text) {
   WipeBytes(&(*text)[0], text->size());
   text->clear();
 }
+
+// A text that is wiped when it goes, on every path: a request text, which may carry a
+// password. Made from the text that a builder returns, without a copy.
+struct VQWipedText {
+  std::string text;
+  ~VQWipedText() { WipeString(&text); }
+};

@@ -7,6 +7,7 @@
 #include "common/wipe.h"
 #include "managers/text_int64.h"
 #include "xml/xml_util.h"
+#include "xml/xml_wipe.h"
 
 namespace xml {
 namespace {
@@ -382,12 +383,42 @@ TiXmlElement* NewRecordElement(const RecordDesc& desc, const void* record) {
   return element;
 }
 
-std::string BuildRecordDocument(const RecordDesc& desc, const void* record) {
-  if (!record) return {};
+namespace {
+
+// A secret text of the record's own element (a password).
+bool IsWrittenSecret(const Field& f) { return f.secret && f.kind == Kind::kText && f.writable && !f.in && !f.column; }
+
+std::string PrintRecordDocument(const RecordDesc& desc, const void* record) {
   TiXmlDocument doc;
   StartDocument(doc);
   doc.LinkEndChild(NewRecordElement(desc, record));
   return Print(doc);
+}
+
+}  // namespace
+
+std::string BuildRecordDocument(const RecordDesc& desc, const void* record) {
+  if (!record) return {};
+  const Field* const end = desc.fields + desc.fieldCount;
+  if (std::none_of(desc.fields, end, IsWrittenSecret)) return PrintRecordDocument(desc, record);
+  // The document is made from a copy whose secrets are placeholders; they are put into
+  // the printed text alone, which then holds them for its owner to wipe.
+  VQWipedBuffer shown(desc.size);
+  std::memcpy(shown.Data(), record, desc.size);
+  for (const Field* f = desc.fields; f != end; ++f) {
+    if (!IsWrittenSecret(*f)) continue;
+    char* text = &MemberOf<char>(shown.Data(), f->at);
+    const size_t length = strnlen(text, f->at.size);
+    std::memset(text, 0, f->at.size);
+    std::memset(text, kSecretPlaceholder, length);
+  }
+  std::string printed = PrintRecordDocument(desc, shown.Data());
+  for (const Field* f = desc.fields; f != end; ++f) {
+    if (!IsWrittenSecret(*f)) continue;
+    const char* text = &MemberOf<char>(record, f->at);
+    PutSecretAttribute(&printed, f->name, text, strnlen(text, f->at.size));
+  }
+  return printed;
 }
 
 std::string BuildListDocument(const RecordDesc& desc, const char* list, const void* records, size_t count) {

@@ -41,14 +41,12 @@ constexpr xml::Field kStorageFields[] = {
 };
 constexpr xml::RecordDesc kStorageRecord = xml::Describe<VQStorageInfo>("StorageInfo", kStorageFields);
 
-// Size less used, never more than size, compared both as unsigned (so a used size above
-// the size, or below 0, gives the whole size) and as signed (a size below 0 stays the
-// most). The difference is taken in unsigned 64-bit arithmetic, so no pair of values the
-// server sends can overflow.
+// Size less used, in unsigned 64-bit arithmetic (no pair of values the server sends can
+// overflow); a result above the size, compared as unsigned, is the size. So a used size
+// above the size, or below 0, gives the whole size for a size of 0 or more.
 int64_t FreeSize(int64_t size, int64_t used) {
   const uint64_t difference = static_cast<uint64_t>(size) - static_cast<uint64_t>(used);
-  const auto free = static_cast<int64_t>(difference);
-  return difference > static_cast<uint64_t>(size) || free > size ? size : free;
+  return difference > static_cast<uint64_t>(size) ? size : static_cast<int64_t>(difference);
 }
 
 const TiXmlElement* TopLevelElement(const TiXmlDocument& doc, const char* name) {

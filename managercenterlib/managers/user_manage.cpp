@@ -1,5 +1,6 @@
 #include "managers/user_manage.h"
 
+#include "common/wipe.h"
 #include "managers/msg_check.h"
 #include "xml/xml_util.h"
 
@@ -11,14 +12,17 @@ VQUserManage::VQUserManage() : VQRecordManage(kUserRecord) {
 
 std::string VQUserManage::BuildGetListRequest(int cseq) { return BuildGet(cseq, "UserList"); }
 
+// The user document holds the password, as the request text does (whose sender wipes it).
 std::string VQUserManage::BuildAddRequest(int cseq, const VQUser* user) {
   if (!user) return {};
-  return BuildAddBody(cseq, kData, BuildUserXml(*user));
+  const VQWipedText body{BuildUserXml(*user)};
+  return BuildAddBody(cseq, kData, body.text);
 }
 
 std::string VQUserManage::BuildUpdateRequest(int cseq, const VQUser* user) {
   if (!user) return {};
-  return BuildSetById(cseq, kData, user->id, BuildUserXml(*user));
+  const VQWipedText body{BuildUserXml(*user)};
+  return BuildSetById(cseq, kData, user->id, body.text);
 }
 
 std::string VQUserManage::BuildDeleteRequest(int cseq, int id) { return BuildDeleteByData(cseq, kData, id); }

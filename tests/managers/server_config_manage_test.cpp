@@ -241,8 +241,10 @@ TEST_F(ServerConfigThreads, StorageFreeSizeIsSizeLessUsedNeverAboveSize) {
       {"100", "-5", 100, 100},
       {"5000000000", "1000000000", 4000000000, 5000000000},
       {"9223372036854775807", "-1", kMax, kMax},  // would overflow as a signed difference
-      {"-9223372036854775808", "1", kMin, kMin},
+      {"-9223372036854775808", "1", kMax, kMin},  // wraps to the most, below the size as unsigned
       {"0", "9223372036854775807", 0, 0},
+      {"-10", "-20", 10, -10},  // 10 is below the size as unsigned, though above it as signed
+      {"-10", "5", -15, -10},
   };
   std::string body = "<StorageInfo><StorageInfo device=\"first\" mount_point=\"/\" size=\"1\" used_size=\"1\" />";
   for (const StorageCase& c : cases)

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "managers/record_xml.h"
 #include "managers/user_record.h"
 #include "xml/xml_util.h"
 
@@ -71,6 +72,36 @@ TEST(UserXml, HostTextsAreReadNoFurtherThanTheirFields) {
   const std::string xml = VQUserManage::BuildUserXml(user);
   EXPECT_NE(xml.find("name=\"" + std::string(20, 'a') + "\" lv=\"1\""), std::string::npos) << xml;
   EXPECT_NE(xml.find("pw=\"" + std::string(33, 'p') + "\" m=\"\""), std::string::npos) << xml;
+}
+
+// The password is put into the printed text apart from the document; every byte stays
+// as the document's printer writes it (entities, the quotes around a value with a '"').
+TEST(UserXml, PasswordIsWrittenAsThePrinterWritesIt) {
+  struct Case {
+    const char* name;
+    const char* pw;
+  };
+  const Case cases[] = {
+      {"op", "Tg7Mn2Qx5Vb8Lk3Zr6Hw9Pd4Sy1Fc0Ju"},  // the longest the field holds
+      {"op", "it's"},
+      {"op", "a\"b'c"},
+      {"op", "<&>"},
+      {"op", "&#x41;B&#x"},
+      {"op", "\x01tab\tend\x1f"},
+      {"op", "\xD6\xD0"},
+      {"****", "abcd"},  // another attribute that looks like the password's stand-in
+      {"op", "****"},
+  };
+  for (const Case& c : cases) {
+    VQUserRecord record;
+    std::strcpy(record.Get().name, c.name);
+    std::strcpy(record.Get().pw, c.pw);
+    TiXmlDocument doc;
+    xml::StartDocument(doc);
+    doc.LinkEndChild(xml::NewRecordElement(kUserRecord, &record.Get()));
+    EXPECT_EQ(VQUserManage::BuildUserXml(record.Get()), xml::Print(doc)) << c.pw;
+    EXPECT_STREQ(record.Get().pw, c.pw);
+  }
 }
 
 TEST(UserXml, MissingListArrayIsWrittenEmpty) {

@@ -1,6 +1,7 @@
-// No block that the library frees holds the password: a centre logs in against the test
+// No block that the library frees holds a password: a centre logs in against the test
 // peer (a process of its own, so that its buffers do not count), with a reply that carries
-// the user's password back, and is stopped and deleted. Every freed block is scanned.
+// the user's password back, adds and updates a user with a password of its own, and is
+// stopped and deleted. Every freed block is scanned for either password.
 //
 // Usage: password_wipe_check <port>; prints the blocks found and exits non-zero on any.
 #include <malloc.h>
@@ -21,22 +22,29 @@ namespace {
 // that carries it (see password_wipe_check.sh).
 constexpr char kPassword[] = "Wq3vX9zLp2Rt7YbN4mKc8Hd6Fs1Gj5Ae";
 static_assert(sizeof kPassword == sizeof VQUser::pw, "a password as long as the field takes");
+// The password of the user that the centre adds and updates.
+constexpr char kUserPassword[] = "Tg7Mn2Qx5Vb8Lk3Zr6Hw9Pd4Sy1Fc0Ju";
+static_assert(sizeof kUserPassword == sizeof VQUser::pw, "a password as long as the field takes");
 
 std::atomic<bool> g_armed{false};
 std::atomic<int> g_found{0};
+std::atomic<int> g_foundUser{0};
 
 // Any eight bytes in a row of the password count: a growing copy that held only part of
 // it gives most of it away.
 constexpr size_t kWindow = 8;
 
-bool Holds(const void* block, size_t size) {
-  for (size_t at = 0; at + kWindow < sizeof kPassword; ++at)
-    if (memmem(block, size, kPassword + at, kWindow)) return true;
+bool Holds(const void* block, size_t size, const char (&password)[sizeof kPassword]) {
+  for (size_t at = 0; at + kWindow < sizeof password; ++at)
+    if (memmem(block, size, password + at, kWindow)) return true;
   return false;
 }
 
 void Scan(void* p) {
-  if (p && g_armed.load(std::memory_order_relaxed) && Holds(p, malloc_usable_size(p))) ++g_found;
+  if (!p || !g_armed.load(std::memory_order_relaxed)) return;
+  const size_t size = malloc_usable_size(p);
+  if (Holds(p, size, kPassword)) ++g_found;
+  if (Holds(p, size, kUserPassword)) ++g_foundUser;
 }
 
 bool WaitFor(bool (*done)(VQCenterHandle), VQCenterHandle h) {
@@ -71,13 +79,24 @@ int main(int argc, char** argv) {
     return 1;
   }
   const bool online = WaitFor([](VQCenterHandle c) { return getSystemStauts(c) == 2; }, h);
+  // The peer answers both with an error (1): what counts is that each request went out.
+  VQUser user{};
+  user.id = 5;
+  user.lv = 1;
+  std::strcpy(user.name, "guest");
+  std::memcpy(user.pw, kUserPassword, sizeof kUserPassword);
+  const int added = addData(h, VQ_DATA_USER, &user);
+  const int updated = updateData(h, VQ_DATA_USER, &user);
   stopRunSystem(h);
   const bool gone = WaitFor([](VQCenterHandle c) { return getSystemStauts(c) == -1; }, h);
   // The run thread frees the centre just after it leaves the registry.
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   g_armed = false;
-  std::printf("online %d, gone %d, freed blocks holding the password: %d\n", online, gone, g_found.load());
-  const bool passed = online && gone && g_found.load() == 0;
+  std::printf("online %d, gone %d, add %d, update %d; freed blocks holding the login password: %d, "
+              "the added user's: %d\n",
+              online, gone, added, updated, g_found.load(), g_foundUser.load());
+  const bool answered = added == 1 && updated == 1;
+  const bool passed = online && gone && answered && g_found.load() == 0 && g_foundUser.load() == 0;
   std::printf("%d passed, %d failed\n", passed ? 1 : 0, passed ? 0 : 1);
   return passed ? 0 : 1;
 }
