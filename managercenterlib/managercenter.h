@@ -758,9 +758,9 @@ VQ_API int getLoginCode(VQCenterHandle h);
 VQ_API int getVersion(char** out);
 
 /* The settings below are used by the centre's next connect and login.
- * The host is a dotted IPv4 address or a host name of at most 127 characters (-1 for a
- * longer one); it is resolved at once, and a host that cannot be resolved makes the
- * connect fail. */
+ * The host is a dotted IPv4 address or a host name of 1 to 127 characters, the port 1 to
+ * 65535: anything else gives -1 and changes nothing. The host is resolved at once, and a
+ * host that cannot be resolved makes the connect fail. */
 VQ_API VQApiResult setServerIpAndPort(VQCenterHandle h, const char* host, int port);
 /* `host` receives the host text with its NUL (128 bytes always suffice). */
 VQ_API VQApiResult getServerIpAndPort(VQCenterHandle h, char* host, int* port);
