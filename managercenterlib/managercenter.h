@@ -125,7 +125,11 @@ VQ_STATIC_ASSERT(sizeof(VQUser) == (sizeof(void*) == 8 ? 408 : 376), VQUser_size
  *
  * Caps on one reply or push: a list hands out at most 65,536 records, and a list inside a
  * record at most 65,536 entries (a user's id lists 65,535); the rows behind them are
- * dropped. A body nested deeper than 256 elements, with an element of more than 64
+ * dropped. The same caps hold for what a request writes, but nothing is cut there: a
+ * record or id array that the host hands in with a longer list (a fire input with more
+ * than VQ_MAX_FIRE_REGIONS regions), or with a null array and a positive count, gives -1
+ * and sends nothing. A count of 0 (or below, for a signed count) is an empty list, with
+ * or without an array. A body nested deeper than 256 elements, with an element of more than 64
  * attributes, with more than 524,288 elements, comments and texts or 1,048,576 attributes,
  * or with markup other than one leading XML declaration, elements, quoted attribute
  * values, text, references and comments, counts as holding no XML: it tells nothing. */
@@ -310,7 +314,8 @@ VQ_STATIC_ASSERT(sizeof(QWLFile) == 528, QWLFile_size)
  *
  * The arrays and the context text of a task that the library hands to a callback belong
  * to the library and go when the callback returns. In a task that the host passes in,
- * each count must not exceed its array (the library reads that many entries) and
+ * each count must not exceed its array (the library reads that many entries) nor 65,536
+ * (a longer list, or a null array with a positive count, gives -1: see the caps above) and
  * `context` must hold `context_len` bytes; the library never frees any of it. The 64-bit
  * members travel as 32-bit numbers: the server's value sign-extended in, the low 32 bits
  * out. Per-terminal volumes go out only while `vol` is not 255; terminals without one of
@@ -574,8 +579,9 @@ VQ_STATIC_ASSERT(sizeof(VQMicMapRegion) == (sizeof(void*) == 8 ? 416 : 404), VQM
 #define VQ_MAX_FIRE_REGIONS 16
 #define VQ_MAX_MIC_TERMS 10002
 
-/* A microphone (paging console). An update writes at most 65,536 terminal ids: updating
- * a microphone with more gives -1 and sends nothing. */
+/* A microphone (paging console). An update writes at most 65,536 terminal ids and
+ * regions: updating a microphone with more, or with a null array and a positive count,
+ * gives -1 and sends nothing. */
 typedef struct VQMic {
   VQBaseTerminal head;     /* status 1, 2, 4 or 8, anything else 0; type 0 */
   int32_t code;
@@ -602,8 +608,8 @@ VQ_STATIC_ASSERT(sizeof(VQMic) == (sizeof(void*) == 8 ? 224 : 212), VQMic_size)
 
 /* An alarm raised or cleared on microphones and terminals, as the host passes it in. The
  * library reads `micCount` and `termCount` ids and `msg` up to its NUL, never past its
- * array. Each id list holds at most 65,536 ids: updateData 20 with a longer one gives -1
- * and sends nothing. */
+ * array. Each id list holds at most 65,536 ids: updateData 20 with a longer one, or with
+ * a null array and a positive count, gives -1 and sends nothing. */
 typedef struct VQMicAlarm {
   uint8_t IsAlarm; /* 0 clears, anything else raises */
   int32_t* micIds;
@@ -774,9 +780,9 @@ VQ_API int getLoginCode(VQCenterHandle h);
 VQ_API int getVersion(char** out);
 
 /* The settings below are used by the centre's next connect and login.
- * The host is a dotted IPv4 address or a host name of at most 127 characters (-1 for a
- * longer one); it is resolved at once, and a host that cannot be resolved makes the
- * connect fail. */
+ * The host is a dotted IPv4 address or a host name of 1 to 127 characters, the port 1 to
+ * 65535: anything else gives -1 and changes nothing. The host is resolved at once, and a
+ * host that cannot be resolved makes the connect fail. */
 VQ_API VQApiResult setServerIpAndPort(VQCenterHandle h, const char* host, int port);
 /* `host` receives the host text with its NUL (128 bytes always suffice). */
 VQ_API VQApiResult getServerIpAndPort(VQCenterHandle h, char* host, int* port);
@@ -838,7 +844,8 @@ typedef enum VQDataType {
 
 /* Results of the data functions and getServerName: -1 a type the function does not
  * accept, a null record, a null or dead handle, or a record refused before sending (a
- * terminal name holding CR, LF or NUL; a null id array with a positive count; a request
+ * terminal name holding CR, LF or NUL; a list over its cap or a null array with a
+ * positive count, see the caps on lists above; a request
  * that would be longer than 16 MiB, the most the library takes from the server); 0 done
  * (a list: the request left, and the list arrives through its list callback; the other
  * requests: the server answered "200 OK", and the callbacks of that reply have run);
@@ -948,7 +955,8 @@ VQ_API VQApiResult getServerName(VQCenterHandle h, char** out, int unused);
 /* The host's client task: updateData 21 hands it over (QWLTask; type 26 streams the
  * task's MP3 files, or with elm set the PC's sound output; type 27 the microphone, or
  * with elm set the sound output as ADPCM). The library copies the record, its file rows
- * included, so the host may free its own after the call. The server then starts and
+ * included, so the host may free its own after the call; a task whose lists, its file
+ * rows included, do not fit the caps on lists gives -1 and changes nothing. The server then starts and
  * stops the streams; the host hears of it through callback 36. updateData 22 stops the
  * streams at once and asks the server to end the task.
  *
@@ -993,7 +1001,8 @@ VQ_API VQApiResult Call(VQCenterHandle h, int seekId);
 /* A microphone broadcast to `count` terminals, a microphone call to `calledId`, and one
  * volume for `count` terminals. Each waits for the reply: the results of the data
  * functions; -1, with nothing sent, for a null id array with a positive count and for
- * more than 65,536 ids (the cap of every id list the library writes). */
+ * more than 65,536 ids (the cap of every id list the library writes); a null array with
+ * a count of 0 is an empty list. */
 VQ_API VQApiResult micBroadcast(VQCenterHandle h, int micId, int* terminalIds, int count);
 VQ_API VQApiResult micCall(VQCenterHandle h, int micId, int calledId);
 VQ_API VQApiResult setTaskTerminalVolumn(VQCenterHandle h, int* terminalIds, int count, int volume);

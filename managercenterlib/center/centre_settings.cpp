@@ -11,9 +11,9 @@
 #include "xml/xml_util.h"
 
 int VQManageCenter::SetServerAddress(const char* host, int port) {
-  if (!host) return -1;
+  if (!host || port < 1 || port > 65535) return -1;
   const size_t length = strnlen(host, kMaxHostLength + 1);
-  if (length > kMaxHostLength) return -1;
+  if (length == 0 || length > kMaxHostLength) return -1;
   uint32_t address = 0;
   if (!platform::ResolveIpv4(host, &address)) address = 0;  // Connect refuses address 0
   std::lock_guard<std::mutex> hold(settingsMutex_);

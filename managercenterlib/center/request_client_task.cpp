@@ -2,6 +2,8 @@
 // host's client task, the help-request ("seek") exchange, and the host's controls of the
 // running file stream, which send no request.
 #include "center/manage_center.h"
+#include "managers/record_xml.h"
+#include "managers/task_record.h"
 #include "media/client_task_mgr.h"
 
 namespace {
@@ -25,7 +27,9 @@ int OnClientTasks(const VQManagerTable& table, Op&& op) {
 
 int VQManageCenter::UpdateClientTask(QWLTask* task) {
   ClientTasks* tasks = managers_.Get<ClientTasks>(kAt);
-  if (!tasks || !task) return kSendNoRequest;
+  // A task whose lists cannot be kept and written whole changes nothing, its file rows
+  // included, which the server does not learn but the streams play.
+  if (!tasks || !task || !xml::ListsFit(tasks::kTaskRecord, task)) return kSendNoRequest;
   tasks->SetServerHost(GetServerHost().c_str());
   tasks->SetClientTask(task);
   // The server learns the task without its file rows. They are left out of a copy, so

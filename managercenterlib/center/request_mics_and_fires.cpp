@@ -35,9 +35,7 @@ int VQManageCenter::UpdateMic(const VQMic* mic) {
 }
 
 int VQManageCenter::SendMicAlarm(const VQMicAlarm* alarm) {
-  if (!alarm || (!alarm->micIds && alarm->micCount > 0) || (!alarm->termIds && alarm->termCount > 0)) {
-    return kSendNoRequest;
-  }
+  if (!alarm) return kSendNoRequest;
   // The host's message need not end within its field: the copy's does.
   VQMicAlarm bounded = *alarm;
   bounded.msg[sizeof bounded.msg - 1] = '\0';
@@ -51,7 +49,6 @@ int VQManageCenter::DeleteMic(int id) {
 }
 
 int VQManageCenter::MicBroadcast(int micId, const int32_t* terminalIds, int count) {
-  if (!terminalIds && count > 0) return kSendNoRequest;
   return Request<Mics>(kMicsAt, Mics::kBroadcastCode, WaitMode::kWaits, [&](Mics&, int cseq) {
     return Mics::BuildMicBroadcastRequest(cseq, micId, terminalIds, count);
   });

@@ -24,7 +24,6 @@ int VQManageCenter::SetTerminalVolume(int id, const char* type, int volume) {
 }
 
 int VQManageCenter::SetTaskTerminalVolume(const int* ids, int count, const char* type, int volume) {
-  if (!ids && count > 0) return kSendNoRequest;
   return Request<Terminals>(kAt, Terminals::kVolumeCode, WaitMode::kWaits, [&](Terminals&, int cseq) {
     return Terminals::BuildSetTerminalsVolumeRequest(cseq, type, ids, count, volume);
   });

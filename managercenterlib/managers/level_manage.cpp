@@ -52,13 +52,8 @@ std::string VQLevelManage::BuildLevelXml(const VQLevel* level) {
 }
 
 std::string VQLevelManage::BuildLevelListXml(const VQLevel* levels, int count) {
-  if (!levels && count > 0) return {};
-  TiXmlDocument doc;
-  xml::StartDocument(doc);
-  auto* list = new TiXmlElement(kList);
-  doc.LinkEndChild(list);
-  for (int i = 0; i < std::min(count, xml::kMaxRows); ++i) list->LinkEndChild(xml::NewRecordElement(kLevelRecord, &levels[i]));
-  return xml::Print(doc);
+  if (!xml::FitsWrittenList(levels, count, xml::kMaxRows)) return {};
+  return xml::BuildListDocument(kLevelRecord, kList, levels, static_cast<size_t>(std::max(count, 0)));
 }
 
 void VQLevelManage::OnResponse(int code, const VQReceived& reply) {

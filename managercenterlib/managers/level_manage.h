@@ -36,7 +36,8 @@ class VQLevelManage : public VQRecordManage<VQLevel, VQLevelListCallback, VQLeve
   static std::string BuildDeleteRequest(int cseq, int id);
   // One "Level" element: "id", "name", "lv", "type".
   static std::string BuildLevelXml(const VQLevel* level);
-  // One "LevelList" element with a "Level" per record, in order (none: an empty element).
+  // One "LevelList" element with a "Level" per record, in order (none: an empty element);
+  // empty for more than xml::kMaxRows levels and for null levels with a positive count.
   static std::string BuildLevelListXml(const VQLevel* levels, int count);
 
   // The list ("LevelList", every child element a level) to the list callback, null and 0

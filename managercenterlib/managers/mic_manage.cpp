@@ -44,10 +44,11 @@ constexpr xml::Field kMicFields[] = {
 };
 constexpr xml::RecordDesc kMicRecord = xml::Describe<VQMic>("Mic", kMicFields);
 
-// Decimal ids joined by ","; empty for a null array or a count below 1.
+// Decimal ids joined by ","; empty for a count below 1 (the caller has made sure that a
+// positive count comes with its array).
 std::string JoinIds(const int32_t* ids, int count) {
   std::string joined;
-  for (int i = 0; ids && i < count; ++i) {
+  for (int i = 0; i < count; ++i) {
     if (i > 0) joined += ',';
     joined += std::to_string(ids[i]);
   }
@@ -124,13 +125,16 @@ std::string VQMicManage::BuildDeleteRequest(int cseq, int id) {
 
 std::string VQMicManage::BuildUpdateRequest(int cseq, const VQMic* mic) {
   t_lastBuiltCode = kUpdateCode;
-  if (!mic || !xml::FitsWrittenIds(mic->termCount)) return {};
+  if (!mic) return {};
   return BuildSetById(cseq, "Mic", mic->head.id, BuildMicXml(mic));
 }
 
 std::string VQMicManage::BuildAlarmRequest(int cseq, const VQMicAlarm* alarm) {
   t_lastBuiltCode = kUpdateCode;
-  if (!alarm || !xml::FitsWrittenIds(alarm->micCount) || !xml::FitsWrittenIds(alarm->termCount)) return {};
+  if (!alarm || !xml::FitsWrittenList(alarm->micIds, alarm->micCount) ||
+      !xml::FitsWrittenList(alarm->termIds, alarm->termCount)) {
+    return {};
+  }
   auto* element = new TiXmlElement("Alarm");
   element->SetAttribute("mic_id", JoinIds(alarm->micIds, alarm->micCount).c_str());
   element->SetAttribute("term_id", JoinIds(alarm->termIds, alarm->termCount).c_str());
@@ -141,7 +145,7 @@ std::string VQMicManage::BuildAlarmRequest(int cseq, const VQMicAlarm* alarm) {
 
 std::string VQMicManage::BuildMicBroadcastRequest(int cseq, int micId, const int32_t* termIds, int count) {
   t_lastBuiltCode = kBroadcastCode;
-  if (!termIds || !xml::FitsWrittenIds(count)) return {};
+  if (!xml::FitsWrittenList(termIds, count)) return {};
   auto* element = new TiXmlElement("Braodcast");  // the server's spelling
   element->SetAttribute("term_id", JoinIds(termIds, count).c_str());
   return BuildSetById(cseq, "MicBroadcast", micId, Document(element));
@@ -155,8 +159,9 @@ std::string VQMicManage::BuildMicCallRequest(int cseq, int micId, int calledId) 
 }
 
 std::string VQMicManage::BuildMicXml(const VQMic* mic) {
-  if (!mic) return {};
+  if (!mic || !xml::FitsWrittenList(mic->terms, mic->termCount)) return {};
   TiXmlElement* element = xml::NewRecordElement(kMicRecord, mic);
+  if (!element) return {};
   element->SetAttribute("term", JoinIds(mic->terms, mic->termCount).c_str());
   element->SetAttribute("strategy_id", mic->strategy_id);
   return Document(element);

@@ -32,8 +32,9 @@ class VQMicManage : public VQOneAndPushedManage<VQMic, VQMicListCallback, VQMicC
   static std::string BuildGetByIdRequest(int cseq, int id);
   static std::string BuildRenameRequest(int cseq, int id, const char* name);
   static std::string BuildDeleteRequest(int cseq, int id);
-  // Each empty for a null record or a null terminal array, and for an id list longer
-  // than xml::kMaxWrittenIds.
+  // Each empty for a null record, and for an id or region list that cannot be written
+  // whole (xml::FitsWrittenList: longer than xml::kMaxWrittenIds, or a null array with a
+  // positive count). A count of 0 with or without an array is an empty list.
   static std::string BuildUpdateRequest(int cseq, const VQMic* mic);
   static std::string BuildAlarmRequest(int cseq, const VQMicAlarm* alarm);
   static std::string BuildMicBroadcastRequest(int cseq, int micId, const int32_t* termIds, int count);

@@ -99,7 +99,15 @@ void ReadAttribute(const Field& f, const char* text, void* record) {
   }
 }
 
-// How many entries of a list the writer takes: none without an array, at most the cap.
+// A list's count as the record holds it: a 32-bit unsigned count beyond the int32 range
+// stays the large number it is.
+long long HeldCount(const void* record, const FieldRef& count) {
+  if (count.storage == Storage::kUInt32) return MemberOf<uint32_t>(record, count);
+  return CountOf(record, count);
+}
+
+// How many entries of a list are taken: none without an array, at most the cap (a
+// record whose list holds more is not written).
 int WrittenCount(const Field& f, const void* record, const void* rows) {
   if (!rows) return 0;
   return std::clamp(CountOf(record, f.count), 0, f.maxCount);
@@ -246,6 +254,19 @@ bool IsColumnOf(const Field& column, const Field& list) {
   return column.column && column.writable && SameText(column.name, list.name) && SameText(column.row, list.row);
 }
 
+bool ListFits(const Field& f, const void* record) {
+  const void* rows = LoadPointer(record, f.at);
+  const long long count = HeldCount(record, f.count);
+  if (!FitsWrittenList(rows, count, f.maxCount)) return false;
+  if (f.kind != Kind::kRecordList) return true;
+  for (long long i = 0; i < count; ++i)
+    if (!ListsFit(*f.rowRecord, static_cast<const char*>(rows) + static_cast<size_t>(i) * f.rowRecord->size))
+      return false;
+  return true;
+}
+
+void WriteFields(const RecordDesc& desc, const void* record, TiXmlElement& element);
+
 void WriteIdList(const RecordDesc& desc, const Field& f, const void* record, TiXmlElement& element) {
   TiXmlElement* list = ListElement(desc, f, record, element);
   const int32_t* ids = MemberOf<int32_t*>(record, f.at);
@@ -267,7 +288,7 @@ void WriteRecordList(const RecordDesc& desc, const Field& f, const void* record,
   const int count = WrittenCount(f, record, rows);
   for (int i = 0; i < count; ++i) {
     auto* row = new TiXmlElement(f.row);
-    WriteRecord(*f.rowRecord, rows + static_cast<size_t>(i) * f.rowRecord->size, *row);
+    WriteFields(*f.rowRecord, rows + static_cast<size_t>(i) * f.rowRecord->size, *row);
     list->LinkEndChild(row);
   }
 }
@@ -365,7 +386,10 @@ void ReadRecord(const RecordDesc& desc, const TiXmlElement* element, void* recor
   }
 }
 
-void WriteRecord(const RecordDesc& desc, const void* record, TiXmlElement& element) {
+namespace {
+
+// The writer of a record whose lists fit.
+void WriteFields(const RecordDesc& desc, const void* record, TiXmlElement& element) {
   for (size_t i = 0; i < desc.fieldCount; ++i) {
     const Field& f = desc.fields[i];
     if (!f.writable || f.in || f.column) continue;  // written with their list
@@ -377,10 +401,34 @@ void WriteRecord(const RecordDesc& desc, const void* record, TiXmlElement& eleme
   }
 }
 
-TiXmlElement* NewRecordElement(const RecordDesc& desc, const void* record) {
+TiXmlElement* NewElementOf(const RecordDesc& desc, const void* record) {
   auto* element = new TiXmlElement(desc.element);
-  WriteRecord(desc, record, *element);
+  WriteFields(desc, record, *element);
   return element;
+}
+
+const void* RecordAt(const RecordDesc& desc, const void* records, size_t i) {
+  return static_cast<const char*>(records) + i * desc.size;
+}
+
+}  // namespace
+
+bool ListsFit(const RecordDesc& desc, const void* record) {
+  for (size_t i = 0; i < desc.fieldCount; ++i) {
+    const Field& f = desc.fields[i];
+    if (f.writable && f.IsList() && !ListFits(f, record)) return false;
+  }
+  return true;
+}
+
+bool WriteRecord(const RecordDesc& desc, const void* record, TiXmlElement& element) {
+  if (!ListsFit(desc, record)) return false;
+  WriteFields(desc, record, element);
+  return true;
+}
+
+TiXmlElement* NewRecordElement(const RecordDesc& desc, const void* record) {
+  return ListsFit(desc, record) ? NewElementOf(desc, record) : nullptr;
 }
 
 namespace {
@@ -389,9 +437,11 @@ namespace {
 bool IsWrittenSecret(const Field& f) { return f.secret && f.kind == Kind::kText && f.writable && !f.in && !f.column; }
 
 std::string PrintRecordDocument(const RecordDesc& desc, const void* record) {
+  TiXmlElement* element = NewRecordElement(desc, record);
+  if (!element) return {};
   TiXmlDocument doc;
   StartDocument(doc);
-  doc.LinkEndChild(NewRecordElement(desc, record));
+  doc.LinkEndChild(element);
   return Print(doc);
 }
 
@@ -413,6 +463,7 @@ std::string BuildRecordDocument(const RecordDesc& desc, const void* record) {
     std::memset(text, kSecretPlaceholder, length);
   }
   std::string printed = PrintRecordDocument(desc, shown.Data());
+  if (printed.empty()) return printed;  // a list that does not fit: nothing is written
   for (const Field* f = desc.fields; f != end; ++f) {
     if (!IsWrittenSecret(*f)) continue;
     const char* text = &MemberOf<char>(record, f->at);
@@ -422,12 +473,14 @@ std::string BuildRecordDocument(const RecordDesc& desc, const void* record) {
 }
 
 std::string BuildListDocument(const RecordDesc& desc, const char* list, const void* records, size_t count) {
+  if (count > size_t{kMaxRows} || !FitsWrittenList(records, static_cast<long long>(count), kMaxRows)) return {};
+  for (size_t i = 0; i < count; ++i)
+    if (!ListsFit(desc, RecordAt(desc, records, i))) return {};
   TiXmlDocument doc;
   StartDocument(doc);
   auto* element = new TiXmlElement(list);
   doc.LinkEndChild(element);
-  for (size_t i = 0; i < count; ++i)
-    element->LinkEndChild(NewRecordElement(desc, static_cast<const char*>(records) + i * desc.size));
+  for (size_t i = 0; i < count; ++i) element->LinkEndChild(NewElementOf(desc, RecordAt(desc, records, i)));
   return Print(doc);
 }
 

@@ -21,6 +21,11 @@
 // table sets a lower one); entries whose row lacks the attribute are 0. Records start
 // zeroed, then take the table's defaults; each record is zeroed once, when it is made.
 //
+// Writing rules: a list is written whole or the record not at all. A record holding a
+// list longer than its field's cap, or a null list with a positive count, gives no
+// element and no document (ListsFit), so that no request goes out with a list cut or
+// emptied.
+//
 // Nested forms, as a task carries them: child records in a list element of their own
 // (RecordList(...).InList), attributes of such a list element (InChild), a second id
 // column in the rows of an id list (IdColumn), a text owned through a pointer with its
@@ -47,11 +52,16 @@ namespace xml {
 // The most rows read from one list: the rows behind them are dropped, so that one message
 // cannot make the library allocate records without bound.
 constexpr int kMaxRows = 65536;
-// The most ids of one list the library writes into a request: a request of a longer list
-// that the host hands in is refused (its builder gives no text), as nothing could cut it
-// without changing what the request means.
+// The most ids of one list the library writes into a request.
 constexpr int kMaxWrittenIds = kMaxRows;
-constexpr bool FitsWrittenIds(int count) { return count <= kMaxWrittenIds; }
+// The rule for every list that the host hands in to be written: `count` entries of
+// `rows`, at most `cap` of them. A longer list, or a null array with a positive count, is
+// refused (its builder gives no text), as nothing could cut it or leave it out without
+// changing what the request means. A count of 0 or less is an empty list, with or
+// without an array.
+constexpr bool FitsWrittenList(const void* rows, long long count, long long cap = kMaxWrittenIds) {
+  return count <= 0 || (rows != nullptr && count <= cap);
+}
 
 // How a member is stored.
 enum class Storage : uint8_t {
@@ -172,7 +182,8 @@ struct Field {
   bool column = false;         // id lists: a second column of the rows of the id list of the
                                // same list and row; read as a list, written into those rows
   int (*columnValue)(const void* record, int row) = nullptr;  // columns: the value written
-  int maxCount = kMaxRows;     // lists: rows beyond this many are not read or written
+  int maxCount = kMaxRows;     // lists: rows beyond this many are not read; a record with
+                               // more is not written (FitsWrittenList)
   const RecordDesc* rowRecord = nullptr;  // record lists
   void* (*newRows)(size_t) = nullptr;     // record lists: value-initialised rows
   void (*deleteRows)(void*) = nullptr;
@@ -468,14 +479,21 @@ void FreeRecord(const RecordDesc& desc, void* record);
 void CopyRecord(const RecordDesc& desc, void* to, const void* from);
 // Reads the readable fields from `element` (nothing for null).
 void ReadRecord(const RecordDesc& desc, const TiXmlElement* element, void* record);
-// Sets the writable fields on `element`, attributes and child rows in table order.
-void WriteRecord(const RecordDesc& desc, const void* record, TiXmlElement& element);
-// A new element named after the record, holding it.
+// True when every list that the record writes, those of its child records included,
+// fits the rule of FitsWrittenList with its field's cap. The writers below write nothing
+// of a record that fails it.
+bool ListsFit(const RecordDesc& desc, const void* record);
+// Sets the writable fields on `element`, attributes and child rows in table order; false,
+// with nothing set, when the record's lists do not fit (ListsFit).
+bool WriteRecord(const RecordDesc& desc, const void* record, TiXmlElement& element);
+// A new element named after the record, holding it; null when its lists do not fit.
 TiXmlElement* NewRecordElement(const RecordDesc& desc, const void* record);
-// The XML declaration followed by the record's element, printed compactly; empty for null.
+// The XML declaration followed by the record's element, printed compactly; empty for null
+// and when its lists do not fit.
 std::string BuildRecordDocument(const RecordDesc& desc, const void* record);
 // The XML declaration followed by one element `list` holding the element of each of the
-// `count` records in order, printed compactly.
+// `count` records in order, printed compactly; empty for more than kMaxRows records, for
+// null records with a positive count and when the lists of one of them do not fit.
 std::string BuildListDocument(const RecordDesc& desc, const char* list, const void* records, size_t count);
 
 // True when the records hold the same content: every field but the Identity() ones,
@@ -626,7 +644,7 @@ int ListsDiffer(const RecordDesc& desc, const std::vector<Record>* a, const std:
   return 0;
 }
 
-// The list document of `list`; empty for a null list.
+// The list document of `list`; empty for a null list and as BuildListDocument above.
 template <class Record>
 std::string BuildListDocument(const RecordDesc& desc, const char* element, const std::vector<Record>* list) {
   if (!list) return {};

@@ -115,12 +115,12 @@ std::string VQTaskBaseManage::BuildUpdateTaskRequest(QWLTask* task, int cseq) co
 std::string VQTaskBaseManage::BuildUpdateTaskRequestOfKind(QWLTask* task, int kind, int cseq) const {
   if (!task) return {};
   MakeOfKind(*task, kind);
-  return VQCommandRequest().BuildSetBody(cseq, row_.taskData, BuildTaskBody(task).c_str());
+  return BuildSetBody(cseq, row_.taskData, BuildTaskBody(task));
 }
 
 std::string VQTaskBaseManage::BuildSetTaskTerminalRequest(const QWLTask* task, int cseq) const {
   if (!task) return {};
-  return VQCommandRequest().BuildSetBody(cseq, row_.terminalData, BuildTaskBody(task).c_str());
+  return BuildSetBody(cseq, row_.terminalData, BuildTaskBody(task));
 }
 
 std::string VQTaskBaseManage::BuildDeleteTaskRequest(int id, int cseq) const {

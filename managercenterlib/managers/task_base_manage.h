@@ -91,7 +91,8 @@ class VQTaskBaseManage : public VQRecordManage<QWLTask, VQTaskListCallback, VQTa
   // derived manager sets another.
   int Kind() const { return kind_.load(); }
 
-  // The requests. Those with a body give an empty text for a null task. The add request
+  // The requests. Those with a body give an empty text for a null task and for a task
+  // whose lists cannot be written whole (xml::ListsFit). The add request
   // sets the host's task's type to the kind, its id and exe to 0 and a pn of 0 to 1; the
   // update request sets type and pn alike; the terminal request changes nothing.
   std::string BuildGetTaskListRequest(int cseq) const;
@@ -106,7 +107,8 @@ class VQTaskBaseManage : public VQRecordManage<QWLTask, VQTaskListCallback, VQTa
   std::string BuildUpdateTaskRequest(QWLTask* task, int cseq) const;
   std::string BuildSetTaskTerminalRequest(const QWLTask* task, int cseq) const;
   std::string BuildDeleteTaskRequest(int id, int cseq) const;
-  // The body of the add, update and terminal requests; empty for a null task.
+  // The body of the add, update and terminal requests; empty for a null task and for
+  // one whose lists do not fit.
   std::string BuildTaskBody(const QWLTask* task) const;
 
   // The scalar members of the last single task read from a reply or a push (its arrays

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "common/text_int.h"
+#include "managers/record_xml.h"
 #include "managers/reply_outcome.h"
 #include "managers/term_base_manage.h"
 #include "net/command_request.h"
@@ -52,6 +53,30 @@ std::vector<const TiXmlElement*> GroupElements(const TiXmlElement* element) {
   return children;
 }
 
+// Whether the writer reaches every group of `tree` and each group below the top can be
+// written with all its terminal ids: a tree beyond the walk's bounds (a cycle included)
+// or a group of more than xml::kMaxWrittenIds ids would go out cut.
+bool WritesWhole(const VQTerminalGroup* tree) {
+  struct Step {
+    const VQTerminalGroup* node;
+    int depth;
+  };
+  std::vector<Step> stack{{tree, 0}};
+  int groups = 1;
+  while (!stack.empty()) {
+    const Step step = stack.back();
+    stack.pop_back();
+    const std::vector<uint32_t>& ids = step.node->terminalIds;
+    if (step.depth > 0 && !xml::FitsWrittenList(ids.data(), static_cast<long long>(ids.size()))) return false;
+    for (const VQTerminalGroup* child : ChildGroups(step.node)) {
+      if (step.depth >= VQTerminalGroupManage::kMaxGroupDepth || ++groups > VQTerminalGroupManage::kMaxGroups)
+        return false;
+      stack.push_back({child, step.depth + 1});
+    }
+  }
+  return true;
+}
+
 VQTerminalGroup* AppendGroup(VQTerminalGroup* parent) {
   parent->children.push_back(new VQTerminalGroup);
   return parent->children.back();
@@ -80,7 +105,7 @@ VQTerminalGroupManage::~VQTerminalGroupManage() {
 std::string VQTerminalGroupManage::BuildGetGroupsRequest(int cseq) { return VQTermBaseManage::BuildGet(cseq, kData); }
 
 std::string VQTerminalGroupManage::BuildSetGroupsRequest(int cseq, const VQTerminalGroup* tree) {
-  if (!tree) return {};
+  if (!tree || !WritesWhole(tree)) return {};
   ClearGroup(root_.get());
   CopyTree(root_.get(), tree);
   root_->terminalIds.clear();

@@ -4,7 +4,8 @@
 // Every walk of a tree (reading, copying, comparing, writing, freeing) is a loop over a
 // stack of its own, never a recursion, and goes at most kMaxGroupDepth groups deep and
 // kMaxGroups groups in all: deeper or further groups are left out (a comparison that
-// meets them calls the trees different). So a document of any nesting, or a host's tree
+// meets them calls the trees different), except that a host's tree beyond the bounds is
+// not sent at all. So a document of any nesting, or a host's tree
 // that holds a cycle, can neither overflow the stack nor hold a walk for ever.
 #pragma once
 
@@ -53,7 +54,9 @@ class VQTerminalGroupManage {
   static std::string BuildGetGroupsRequest(int cseq);
   // The root tree becomes a copy of `tree` without the top's own terminal ids, the
   // working copy a copy of that; then "SET QWL/1.0", CSeq, Data, ContextLength and the
-  // root tree's document. Empty for a null tree (nothing changes).
+  // root tree's document. Empty, and nothing changes, for a null tree and for one that
+  // cannot be written whole: deeper or larger than the bounds (a cycle), or with a group
+  // of more than xml::kMaxWrittenIds terminal ids.
   std::string BuildSetGroupsRequest(int cseq, const VQTerminalGroup* tree);
   // The declaration and one "TerminalGroups" element holding a "group" per child of the
   // root tree: its "name" (none for a group of id -1), its child groups, then a

@@ -70,7 +70,7 @@ std::string VQTerminalManage::BuildSetVolumeRequest(int cseq, const char* type, 
 
 std::string VQTerminalManage::BuildSetTerminalsVolumeRequest(int cseq, const char* type, const int* ids,
                                                              int count, int volume) {
-  if (!SafeType(type) || !xml::FitsWrittenIds(count)) return {};
+  if (!SafeType(type) || !xml::FitsWrittenList(ids, count)) return {};
   return VQCommandRequest().BuildSetOption(ids, count, cseq, type, volume);
 }
 

@@ -31,7 +31,8 @@ class VQTerminalManage : public VQRecordManage<VQTerminal, VQTerminalListCallbac
   static std::string BuildGetListRequest(int cseq);
   // SET carries the current volume or power, KEEP the kept one.
   static std::string BuildSetVolumeRequest(int cseq, const char* type, int id, int volume);
-  // One volume for `count` terminals; empty for more than xml::kMaxWrittenIds of them.
+  // One volume for `count` terminals; empty for more than xml::kMaxWrittenIds of them
+  // and for null ids with a positive count.
   static std::string BuildSetTerminalsVolumeRequest(int cseq, const char* type, const int* ids, int count,
                                                     int volume);
   static std::string BuildSetPowerRequest(int cseq, const char* type, int id, unsigned char power);

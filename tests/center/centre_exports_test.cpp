@@ -113,6 +113,34 @@ TEST(CentreSettings, ServerAddressRoundTrip) {
   EXPECT_EQ(port, 7000);
 }
 
+TEST(CentreSettings, AServerAddressOutsideItsRangeGivesMinusOneAndChangesNothing) {
+  UnrunCentre c;
+  const struct {
+    const char* host;
+    int port;
+    int result;
+  } cases[] = {
+      {"10.0.0.1", 70000, -1}, {"10.0.0.1", 65536, -1}, {"10.0.0.1", 0, -1}, {"10.0.0.1", -1, -1},
+      {"", 5000, -1},          {"10.0.0.2", 1, 0},      {"10.0.0.3", 65535, 0},
+  };
+  ASSERT_EQ(setServerIpAndPort(c.h, "192.168.1.20", 6000), 0);
+  std::string host = "192.168.1.20";
+  int port = 6000;
+  for (const auto& k : cases) {
+    SCOPED_TRACE(std::string(k.host) + ":" + std::to_string(k.port));
+    EXPECT_EQ(setServerIpAndPort(c.h, k.host, k.port), k.result);
+    if (k.result == 0) {
+      host = k.host;
+      port = k.port;
+    }
+    char stored[128];
+    int storedPort = 0;
+    ASSERT_EQ(getServerIpAndPort(c.h, stored, &storedPort), 0);
+    EXPECT_EQ(stored, host);
+    EXPECT_EQ(storedPort, port);
+  }
+}
+
 TEST(CentreSettings, UserAndPasswordAreCutToTheirFields) {
   struct Case {
     const char* name;

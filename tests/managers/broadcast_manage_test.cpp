@@ -115,8 +115,10 @@ TEST(BroadcastManageRequests, ExactTexts) {
   const std::string update = XmlBody(head + " mdir=\"/media/a&amp;b\">" + lists);
   VQBroadcast empty;
   std::memset(&empty, 0, sizeof empty);
-  empty.regionCount = 2;  // counts without arrays
-  empty.fileCount = 1;
+  VQBroadcast noRegions = empty;
+  noRegions.regionCount = 2;  // counts without arrays
+  VQBroadcast noFiles = empty;
+  noFiles.fileCount = 1;
   const struct {
     std::string built;
     std::string expected;
@@ -127,6 +129,8 @@ TEST(BroadcastManageRequests, ExactTexts) {
       {VQBroadcastManage::BuildUpdateRequest(5, &b), Framed("SET QWL/1.0\r\nCSeq: 5\r\nData: Broadcast\r\nId: 6\r\n", update)},
       {VQBroadcastManage::BuildBroadcastXml(&empty, false),
        XmlBody(R"(<Broadcast id="0" code="" name="" status="0" level="0" ip="" mdir=""><Region /><External /><File /></Broadcast>)")},
+      {VQBroadcastManage::BuildBroadcastXml(&noRegions, false), ""},
+      {VQBroadcastManage::BuildUpdateRequest(5, &noFiles), ""},
       {VQBroadcastManage::BuildGetListRequest(1), "GET QWL/1.0\r\nCSeq: 1\r\nData: BroadcastList\r\n\r\n"},
       {VQBroadcastManage::BuildGetByIdRequest(2, 6), "GET QWL/1.0\r\nCSeq: 2\r\nData: Broadcast\r\nId: 6\r\n\r\n"},
       {VQBroadcastManage::BuildDeleteRequest(3, 6), "DELETE QWL/1.0\r\nCSeq: 3\r\nType: Broadcast\r\nId: 6\r\n\r\n"},

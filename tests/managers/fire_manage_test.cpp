@@ -85,14 +85,20 @@ TEST(FireManageRequests, ExactTexts) {
   regions[0].task.terminal_ids = terminals;
   regions[0].task.terminal_count = 2;
   regions[1].i = 2;
-  regions[1].task.terminal_count = 4;  // a count without an array
   fire.regions = regions;
   fire.regionCount = 2;
   const std::string body = XmlBody(
       "<Fire id=\"7\" name=\"Stair \xC2\xA5\" status=\"1\" ip=\"10.0.0.9\"><FireRegion><r i=\"1\" m=\"North\">"
       R"(<Term i="10" /><Term i="11" /></r><r i="2" m="" /></FireRegion></Fire>)");
   VQFire bare = MakeFire();
-  bare.regionCount = 3;  // a count without an array
+  VQFire noRegions = MakeFire();
+  noRegions.regionCount = 3;  // a count without an array
+  VQFireRegion noTerminals[1];
+  std::memset(noTerminals, 0, sizeof noTerminals);
+  noTerminals[0].task.terminal_count = 4;  // a count without an array
+  VQFire regionWithoutTerminals = MakeFire();
+  regionWithoutTerminals.regions = noTerminals;
+  regionWithoutTerminals.regionCount = 1;
   const struct {
     std::string built;
     std::string expected;
@@ -100,6 +106,8 @@ TEST(FireManageRequests, ExactTexts) {
       {VQFireManage::BuildFireXml(&fire), body},
       {VQFireManage::BuildFireXml(&bare),
        XmlBody("<Fire id=\"7\" name=\"Stair \xC2\xA5\" status=\"1\" ip=\"10.0.0.9\"><FireRegion /></Fire>")},
+      {VQFireManage::BuildUpdateRequest(5, &noRegions), ""},
+      {VQFireManage::BuildUpdateRequest(5, &regionWithoutTerminals), ""},
       {VQFireManage::BuildUpdateRequest(5, &fire), Framed("SET QWL/1.0\r\nCSeq: 5\r\nData: Fire\r\nId: 7\r\n", body)},
       {VQFireManage::BuildGetListRequest(1), "GET QWL/1.0\r\nCSeq: 1\r\nData: FireList\r\n\r\n"},
       {VQFireManage::BuildGetByIdRequest(2, 7), "GET QWL/1.0\r\nCSeq: 2\r\nData: Fire\r\nId: 7\r\n\r\n"},

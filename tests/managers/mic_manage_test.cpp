@@ -135,16 +135,20 @@ TEST(MicManageRequests, ExactTexts) {
 TEST(MicManageRequests, AClearedAlarmWithoutIdsAndAMicWithoutListsWriteEmptyTexts) {
   VQMicAlarm alarm;
   std::memset(&alarm, 0, sizeof alarm);
-  alarm.micCount = 3;  // a count without an array
   EXPECT_EQ(VQMicManage::BuildAlarmRequest(1, &alarm),
             Framed("SET QWL/1.0\r\nData: Alarm\r\nCSeq: 1\r\n",
                    XmlBody(R"(<Alarm mic_id="" term_id="" IsAlarm="0" msg="" />)")));
+  alarm.micCount = 3;  // a count without an array
+  EXPECT_EQ(VQMicManage::BuildAlarmRequest(1, &alarm), "");
   VQMic mic = MakeMic();
-  mic.termCount = 4;
-  mic.regionCount = 2;
   EXPECT_EQ(VQMicManage::BuildMicXml(&mic),
             XmlBody("<Mic id=\"7\" code=\"3\" name=\"Desk \xB4\xF3\xCC\xFC\" status=\"2\" level=\"4\" "
                     R"(ip="10.0.0.7" Volumn="80" isVol="1" term="" strategy_id="9" />)"));
+  mic.termCount = 4;
+  EXPECT_EQ(VQMicManage::BuildMicXml(&mic), "");
+  mic.termCount = 0;
+  mic.regionCount = 2;
+  EXPECT_EQ(VQMicManage::BuildMicXml(&mic), "");
 }
 
 TEST(MicManageRequests, AnAlarmTextIsReadNoFurtherThanItsArray) {

@@ -106,7 +106,7 @@ TEST(RecordXml, WritesInTableOrderWithListsAsChildRows) {
   std::strcpy(s.note, "n");
   int32_t ids[] = {4, 5, 6, 7};
   s.ids = ids;
-  s.idCount = 4;  // the cap of three holds for writing too
+  s.idCount = 3;
   Row row{};
   row.key = 9;
   std::strcpy(row.name, "r");
@@ -116,6 +116,8 @@ TEST(RecordXml, WritesInTableOrderWithListsAsChildRows) {
             kDecl +
                 R"(<Sample id="7" name="a&amp;b" on="1" small="65535" level="-3" status="3" note="n">)"
                 R"(<t id="4" /><t id="5" /><t id="6" /><Tags /><Row key="9" name="r" /></Sample>)");
+  s.idCount = 4;  // the cap of three holds for writing too: the record is not written
+  EXPECT_EQ(xml::BuildRecordDocument(kSampleRecord, &s), "");
   s.ids = nullptr;  // the record does not own these arrays
   s.rows = nullptr;
 }
@@ -134,11 +136,13 @@ TEST(RecordXml, WriterTrustsNoHostCountOrTerminator) {
   Sample s;
   xml::InitRecord(kSampleRecord, &s);
   std::memset(s.name, 'x', sizeof s.name);  // no terminator
-  s.idCount = 5;                            // but no array
-  s.tagCount = -2;
+  s.tagCount = -2;                          // an empty list
   const std::string body = xml::BuildRecordDocument(kSampleRecord, &s);
   EXPECT_NE(body.find(R"(name="xxxxxxxxxxx" )"), std::string::npos) << body;
   EXPECT_EQ(body.find("<t "), std::string::npos);
+  EXPECT_NE(body.find("<Tags />"), std::string::npos) << body;
+  s.idCount = 5;  // but no array: refused, never read
+  EXPECT_EQ(xml::BuildRecordDocument(kSampleRecord, &s), "");
   EXPECT_EQ(xml::BuildRecordDocument(kSampleRecord, nullptr), "");
 }
 

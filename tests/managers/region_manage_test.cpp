@@ -63,7 +63,7 @@ TEST(RegionManageRequests, ExactTexts) {
 }
 
 TEST(RegionManageRequests, IdHundredIsNotWrittenAndNoIdsNoRows) {
-  const VQRegion hundred = MakeRegion(100, "n", nullptr, 5);  // a count without an array
+  const VQRegion hundred = MakeRegion(100, "n", nullptr, 0);
   EXPECT_EQ(VQRegionManage::BuildRegionXml(&hundred), XmlBody(R"(<Region name="n" />)"));
   const VQRegion zero = MakeRegion(0, "n", nullptr, 0);
   EXPECT_EQ(VQRegionManage::BuildRegionXml(&zero), XmlBody(R"(<Region id="0" name="n" />)"));

@@ -25,6 +25,12 @@ struct Tree {
   VQTerminalGroup top;
 };
 
+size_t Occurrences(const std::string& text, const std::string& needle) {
+  size_t n = 0;
+  for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + needle.size())) ++n;
+  return n;
+}
+
 const std::string kTwoGroups = XmlBody(
     R"(<TerminalGroups><group name="A"><group name="A1"><t id="9" /></group><t id="1" /><t id="2" /><t id="3" /></group>)"
     R"(<group name="B" /></TerminalGroups>)");
@@ -137,9 +143,9 @@ TEST(TerminalGroups, ReadingStopsAtTheDepthBound) {
   EXPECT_EQ(depth, VQTerminalGroupManage::kMaxGroupDepth);
 }
 
-// A host tree whose group holds itself (twice over, so every level doubles): copying it,
-// sending it and comparing with it end, within the bounds.
-TEST(TerminalGroups, AHostTreeWithACycleIsCutAtTheBounds) {
+// A host tree whose group holds itself (twice over, so every level doubles): sending it
+// is refused at the bounds rather than cut, and comparing with it ends.
+TEST(TerminalGroups, AHostTreeWithACycleIsNotSent) {
   VQTerminalGroup top;
   auto* loop = new VQTerminalGroup;
   loop->name = "loop";
@@ -147,13 +153,45 @@ TEST(TerminalGroups, AHostTreeWithACycleIsCutAtTheBounds) {
   loop->children = {loop, loop};
   top.children.push_back(loop);
   VQTerminalGroupManage groups;
-  const std::string request = groups.BuildSetGroupsRequest(1, &top);
-  EXPECT_FALSE(request.empty());
-  int depth = 0;
-  for (const VQTerminalGroup* g = &groups.Root(); !g->children.empty(); g = g->children[0]) ++depth;
-  EXPECT_LE(depth, VQTerminalGroupManage::kMaxGroupDepth);
+  ASSERT_EQ(groups.ParseGroups(kTwoGroups), 0);
+  EXPECT_EQ(groups.BuildSetGroupsRequest(1, &top), "");
+  EXPECT_EQ(groups.Root().children.size(), 2u) << "the root tree as it was";
   EXPECT_EQ(VQTerminalGroupManage::TreesDiffer(&top, &top), -1);  // cannot be walked to its end
   delete loop;
+}
+
+// A host tree is sent whole or not at all: at each bound, and one past it.
+TEST(TerminalGroups, AHostTreeBeyondABoundIsNotSentRatherThanCut) {
+  constexpr int kIds = 65536;
+  const struct {
+    const char* name;
+    int depth;   // a chain of groups this deep below the top
+    int groups;  // groups in all, the top included, side by side below it
+    int ids;     // terminal ids of the first group
+    bool sent;
+    size_t groupsSent;
+  } cases[] = {
+      {"deepest", VQTerminalGroupManage::kMaxGroupDepth, 0, 0, true, VQTerminalGroupManage::kMaxGroupDepth},
+      {"one level deeper", VQTerminalGroupManage::kMaxGroupDepth + 1, 0, 0, false, 0},
+      {"most groups", 0, VQTerminalGroupManage::kMaxGroups, 0, true, VQTerminalGroupManage::kMaxGroups - 1},
+      {"one group more", 0, VQTerminalGroupManage::kMaxGroups + 1, 0, false, 0},
+      {"most ids", 1, 0, kIds, true, 1},
+      {"one id more", 1, 0, kIds + 1, false, 0},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    Tree host;
+    VQTerminalGroup* at = &host.top;
+    for (int d = 0; d < k.depth; ++d) at = host.Add(at, "d");
+    for (int g = 1; g < k.groups; ++g) host.Add(&host.top, "g");
+    host.top.children[0]->terminalIds.assign(static_cast<size_t>(k.ids), 7);
+    VQTerminalGroupManage groups;
+    const std::string request = groups.BuildSetGroupsRequest(1, &host.top);
+    EXPECT_EQ(!request.empty(), k.sent);
+    EXPECT_EQ(Occurrences(request, "<group "), k.groupsSent);
+    EXPECT_EQ(Occurrences(request, "<t id=\"7\" />"), k.sent ? static_cast<size_t>(k.ids) : 0u);
+    if (!k.sent) EXPECT_TRUE(groups.Root().children.empty()) << "nothing changes";
+  }
 }
 
 TEST(TerminalGroups, CallbacksKeepUnlessNullAndHearTheirCodes) {

@@ -104,13 +104,14 @@ TEST(UserXml, PasswordIsWrittenAsThePrinterWritesIt) {
   }
 }
 
-TEST(UserXml, MissingListArrayIsWrittenEmpty) {
+TEST(UserXml, MissingListArrayIsWrittenEmptyOnlyWithoutEntries) {
   VQUser user;
   InitUser(user);
-  user.termCount = 4;  // a count without an array
   user.fireCount = -1;
   EXPECT_EQ(VQUserManage::BuildUserXml(user),
             kDecl + R"(<User id="-1" name="" lv="1" fn="" pw="" m="" ml="0" tl="0">)" + kEmptyLists + "</User>");
+  user.termCount = 4;  // a count without an array
+  EXPECT_EQ(VQUserManage::BuildUserXml(user), "");
 }
 
 TEST(UserParse, RoundTripKeepsEveryField) {
