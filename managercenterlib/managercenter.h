@@ -32,14 +32,20 @@
  * login). A pending request holds the connection until its reply arrives, the centre
  * stops, or 60 s after it was sent, whichever comes first; a list (posted) returns at
  * once but holds it all the same, and a waiting request that gave up after 20 s holds
- * it on.
+ * it on. A server that stops answering with its connection open (a frozen server) holds
+ * the host's requests back for 60 s at most, counted from the first request it left
+ * unanswered (the host's, or the next heartbeat): until then a request gets 2 while
+ * anything is pending; after that every request is sent, and a waiting one gives 4
+ * after its 20 s (a list gives 0 and its callback never comes), until the server
+ * answers again or the centre ends. The status stays 2 until then; 360 s after the
+ * server last answered a heartbeat the centre ends by itself.
  *
  * The end of a centre. stopRunSystem asks it to end; it also ends by itself when its
- * connection fails or the server closes it (the run-ended callback, code 29, tells of
- * that, and requests waiting for a reply return 4 at once). A centre never
- * reconnects: the host makes a new one. Once its run loop has ended, its run thread frees
- * it, and from then on every function answers its handle as unknown (getSystemStauts
- * gives -1); the host never frees a centre itself. */
+ * connection fails, the server closes it or answers no heartbeat for 360 s (the
+ * run-ended callback, code 29, tells of that, and requests waiting for a reply return 4
+ * at once). A centre never reconnects: the host makes a new one. Once its run loop has
+ * ended, its run thread frees it, and from then on every function answers its handle as
+ * unknown (getSystemStauts gives -1); the host never frees a centre itself. */
 #ifndef MANAGERCENTER_H
 #define MANAGERCENTER_H
 
