@@ -925,9 +925,10 @@ typedef enum VQCallbackCode {
 VQ_API VQApiResult setCallbackHandle(VQCenterHandle h, int code, void* callback);
 
 /* Asks the server for its machine name and waits for the reply. On 0, *out receives a
- * new NUL-terminated text of at most 127 characters, the name in this call's own reply,
- * allocated with malloc: the host frees it with free(). On any other result *out is not
- * touched. -1 for a null out, with nothing sent. The last argument is not used. */
+ * new NUL-terminated text of at most 127 characters, the name in this call's own reply
+ * (empty when that "200 OK" held no name), allocated with malloc: the host frees it with
+ * free(). On any other result *out is not touched. -1 for a null out, with nothing sent.
+ * The last argument is not used. */
 VQ_API VQApiResult getServerName(VQCenterHandle h, char** out, int unused);
 
 /* ===== The client task's media, help requests, microphones and volumes ===== */
