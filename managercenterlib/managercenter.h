@@ -35,14 +35,20 @@
  * login). A pending request holds the connection until its reply arrives, the centre
  * stops, or 60 s after it was sent, whichever comes first; a list (posted) returns at
  * once but holds it all the same, and a waiting request that gave up after 20 s holds
- * it on.
+ * it on. A server that stops answering with its connection open (a frozen server) holds
+ * the host's requests back for 60 s at most, counted from the first request it left
+ * unanswered (the host's, or the next heartbeat): until then a request gets 2 while
+ * anything is pending; after that every request is sent, and a waiting one gives 4
+ * after its 20 s (a list gives 0 and its callback never comes), until the server
+ * answers again or the centre ends. The status stays 2 until then; 360 s after the
+ * server last answered a heartbeat the centre ends by itself.
  *
  * The end of a centre. stopRunSystem asks it to end; it also ends by itself when its
- * connection fails or the server closes it (the run-ended callback, code 29, tells of
- * that, and requests waiting for a reply return 4 at once). A centre never
- * reconnects: the host makes a new one. Once its run loop has ended, its run thread frees
- * it, and from then on every function answers its handle as unknown (getSystemStauts
- * gives -1); the host never frees a centre itself.
+ * connection fails, the server closes it or answers no heartbeat for 360 s (the
+ * run-ended callback, code 29, tells of that, and requests waiting for a reply return 4
+ * at once). A centre never reconnects: the host makes a new one. Once its run loop has
+ * ended, its run thread frees it, and from then on every function answers its handle as
+ * unknown (getSystemStauts gives -1); the host never frees a centre itself.
  *
  * What the host is not told. A refused login sets the login code to 6 and calls nothing;
  * the centre goes on logging in (see getLoginCode). A list that the server refuses
@@ -945,9 +951,10 @@ typedef enum VQCallbackCode {
 VQ_API VQApiResult setCallbackHandle(VQCenterHandle h, int code, void* callback);
 
 /* Asks the server for its machine name and waits for the reply. On 0, *out receives a
- * new NUL-terminated text of at most 127 characters, the name in this call's own reply,
- * allocated with malloc: the host frees it with free(). On any other result *out is not
- * touched. -1 for a null out, with nothing sent. The last argument is not used. */
+ * new NUL-terminated text of at most 127 characters, the name in this call's own reply
+ * (empty when that "200 OK" held no name), allocated with malloc: the host frees it with
+ * free(). On any other result *out is not touched. -1 for a null out, with nothing sent.
+ * The last argument is not used. */
 VQ_API VQApiResult getServerName(VQCenterHandle h, char** out, int unused);
 
 /* ===== The client task's media, help requests, microphones and volumes ===== */

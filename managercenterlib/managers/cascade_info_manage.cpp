@@ -1,6 +1,5 @@
 #include "managers/cascade_info_manage.h"
 
-#include "managers/reply_outcome.h"
 #include "managers/term_base_manage.h"
 
 namespace {
@@ -59,7 +58,7 @@ void VQCascadeInfoManage::SetCallbacks(VQCascadeServerCallback cascade, VQCascad
 void VQCascadeInfoManage::OnResponse(int code, const VQReceived& reply) {
   const bool cascade = code == kGetCascadeCode || code == kSetCascadeCode;
   if (!cascade && code != kGetUpperCode && code != kSetUpperCode) return;
-  ReportReplyRead(Tell(reply.doc, cascade ? cascade_.load() : upper_.load()));
+  Tell(reply.doc, cascade ? cascade_.load() : upper_.load());
 }
 
 void VQCascadeInfoManage::OnPush(const VQReceived& push) {

@@ -1,6 +1,5 @@
 #include "managers/ftp_info_mgr.h"
 
-#include "managers/reply_outcome.h"
 #include "xml/xml_util.h"
 #include "xml/xml_wipe.h"
 
@@ -33,5 +32,4 @@ void VQFtpInfoMgr::OnResponse(int code, const VQReceived& reply) {
   // The centre frees the reply after this, its owner, has read it: no copy of the
   // password is left in the freed document.
   xml::WipeTree(const_cast<TiXmlDocument*>(&reply.doc));
-  ReportReplyRead(element != nullptr);
 }

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "managers/msg_check.h"
-#include "managers/reply_outcome.h"
 #include "net/command_request.h"
 #include "xml/xml_util.h"
 
@@ -58,10 +57,7 @@ std::string VQLevelManage::BuildLevelListXml(const VQLevel* levels, int count) {
 
 void VQLevelManage::OnResponse(int code, const VQReceived& reply) {
   if (code != kListCode) return;
-  xml::RecordArray<VQLevel> levels = ReadList(reply.doc, kList);
-  const bool held = levels.made();
-  TellList(std::move(levels));
-  ReportReplyRead(held);
+  TellList(ReadList(reply.doc, kList));
 }
 
 void VQLevelManage::OnPush(const VQReceived& push) {

@@ -1,6 +1,5 @@
 #include "managers/log_manage.h"
 
-#include "managers/reply_outcome.h"
 #include "xml/xml_util.h"
 
 namespace {
@@ -63,7 +62,6 @@ void VQLogManage::OnResponse(int code, const VQReceived& reply) {
   std::vector<VQServiceLogDataField> lines = ReadLogLines(reply.doc);
   logData_.Hold(lines);
   Tell(lines);
-  ReportReplyRead(xml::TopLevel(reply.doc, kList) != nullptr);
 }
 
 void VQLogManage::OnError(int code) {

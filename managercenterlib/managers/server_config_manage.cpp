@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "common/text_int.h"
-#include "managers/reply_outcome.h"
 #include "managers/text_int64.h"
 #include "xml/xml_util.h"
 
@@ -140,19 +139,18 @@ std::string VQServerConfigManage::GetMachineName() const {
   return machineNameText_;
 }
 
+// A reply without the record it was asked for delivers nothing; the request still
+// succeeds, as the server said "200 OK".
 void VQServerConfigManage::OnResponse(int code, const VQReceived& reply) {
-  bool held = false;
   switch (code) {
-    case 144: case 145: held = TellNetwork(reply.doc); break;
-    case 146: case 147: held = TellDateTime(reply.doc); break;
-    case 148: case 149: held = TellMediaDir(reply.doc); break;
-    case 150: held = TellDirectory(reply.doc); break;
-    case 151: held = TellStorage(reply.doc); break;
-    case 152: case 153: held = true; break;  // nothing to read
-    case 154: case 155: held = TellMachineName(reply.doc, true); break;
-    default: return;
+    case 144: case 145: TellNetwork(reply.doc); break;
+    case 146: case 147: TellDateTime(reply.doc); break;
+    case 148: case 149: TellMediaDir(reply.doc); break;
+    case 150: TellDirectory(reply.doc); break;
+    case 151: TellStorage(reply.doc); break;
+    case 154: case 155: TellMachineName(reply.doc, true); break;
+    default: break;  // 152, 153: nothing to read; others are not this manager's
   }
-  ReportReplyRead(held);
 }
 
 void VQServerConfigManage::OnPush(const VQReceived& push) {

@@ -4,9 +4,9 @@
 
 #include "common/text_int.h"
 #include "managers/record_xml.h"
-#include "managers/reply_outcome.h"
 #include "managers/term_base_manage.h"
 #include "net/command_request.h"
+#include "net/mgr_msg.h"
 #include "xml/xml_util.h"
 
 namespace {
@@ -157,7 +157,7 @@ int VQTerminalGroupManage::OnMessage(int code, bool ok) {
     if (VQTerminalGroupsCallback groups = groups_.load()) groups(root_.get());
   } else if (code == kSetGroupsCode) {
     if (VQTerminalGroupsResultCallback result = result_.load()) result(ok);
-    ReportReplyRead(ok);
+    VQMgrMsg::GetInstance()->SetReply(ok, true);
   }
   return 0;
 }

@@ -173,7 +173,9 @@ int VQNetManage::PostRequest(std::string_view text, VQRequestCode code, int name
   if (text.empty()) return kSendNoRequest;
   if (status_ == kStatusStopped) return kSendFailed;
   VQAutoLock hold(&lock_);
-  if (pending_.DropStaleAndCheckBusy(Now())) return kSendBusy;
+  const bool busy = code == kOnlineRequestCode ? pending_.DropStaleAndCheckBusy(Now())
+                                               : pending_.DropStaleAndCheckHostBusy(Now());
+  if (busy) return kSendBusy;
   return SendRecorded(text, code, namedId, false, nullptr);
 }
 
@@ -186,7 +188,7 @@ int VQNetManage::SendAndWait(std::string_view text, VQRequestCode code, VQReplyC
   VQPendingRequests::WaiterRef waiter;
   {
     VQAutoLock hold(&lock_);
-    if (pending_.DropStaleAndCheckBusy(start)) return kSendBusy;
+    if (pending_.DropStaleAndCheckHostBusy(start)) return kSendBusy;
     if (SendRecorded(text, code, namedId, true, &waiter) != kSendOk) return kSendFailed;
   }
   return pending_.Wait(waiter, start, carried);

@@ -135,9 +135,12 @@ class VQNetManage {
   // none), with the request; the receivers of its reply read it (VQMgrMsg::GetNamedId).
   // Sends and records the request as pending, without the busy rule: 0 or 4.
   int SendRequest(std::string_view text, VQRequestCode code, int namedId = 0);
-  // Sends without waiting: 0, 2 (busy) or 4.
+  // Sends without waiting: 0, 2 (busy) or 4. A heartbeat (kOnlineRequestCode) is busy
+  // while any request is pending; any other request only while the server has not been
+  // silent for more than kStaleSeconds (VQPendingRequests::DropStaleAndCheckHostBusy).
   int PostRequest(std::string_view text, VQRequestCode code, int namedId = 0);
-  // Sends and waits for the reply to this very request: 0, 1, 2 or 4. From the run
+  // Sends and waits for the reply to this very request: 0, 1, 2 (busy, as a posted host
+  // request) or 4. From the run
   // thread (a host callback), which alone could dispatch that reply: 4 at once, unsent.
   // `carried` (when not null) gets what that reply carried back (VQMgrMsg).
   int SendAndWait(std::string_view text, VQRequestCode code, VQReplyCarried* carried = nullptr, int namedId = 0);

@@ -13,10 +13,20 @@ struct VQPendingRequests::Waiter {
   VQReplyCarried carried;
 };
 
+void VQPendingRequests::DropStaleLocked(int64_t now) {
+  if (!entries_.empty() && now > entries_.front().request.sent + kStaleSeconds) entries_.pop_front();
+}
+
 bool VQPendingRequests::DropStaleAndCheckBusy(int64_t now) {
   std::lock_guard<std::mutex> hold(mutex_);
-  if (!entries_.empty() && now > entries_.front().request.sent + kStaleSeconds) entries_.pop_front();
+  DropStaleLocked(now);
   return !entries_.empty();
+}
+
+bool VQPendingRequests::DropStaleAndCheckHostBusy(int64_t now) {
+  std::lock_guard<std::mutex> hold(mutex_);
+  DropStaleLocked(now);
+  return !entries_.empty() && now <= *silentSince_ + kStaleSeconds;
 }
 
 void VQPendingRequests::DropStale(int64_t now) { DropStaleAndCheckBusy(now); }
@@ -31,6 +41,10 @@ VQPendingRequests::WaiterRef VQPendingRequests::Add(const VQCSeq& request, bool 
   std::lock_guard<std::mutex> hold(mutex_);
   const uint64_t id = nextId_++;
   entries_.push_back(Entry{id, request, waiter});
+  if (!silentSince_) {
+    silentSince_ = request.sent;
+    silenceEntry_ = id;
+  }
   if (entry) *entry = id;
   return waiter;
 }
@@ -38,10 +52,18 @@ VQPendingRequests::WaiterRef VQPendingRequests::Add(const VQCSeq& request, bool 
 void VQPendingRequests::Forget(uint64_t entry) {
   std::lock_guard<std::mutex> hold(mutex_);
   for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-    if (it->id == entry) {
-      entries_.erase(it);
-      return;
+    if (it->id != entry) continue;
+    entries_.erase(it);
+    // It never went out: the silence begins with the next one sent, if any.
+    if (entry == silenceEntry_) {
+      silentSince_.reset();
+      silenceEntry_ = 0;
+      if (!entries_.empty()) {
+        silentSince_ = entries_.front().request.sent;
+        silenceEntry_ = entries_.front().id;
+      }
     }
+    return;
   }
 }
 
@@ -53,6 +75,10 @@ bool VQPendingRequests::Claim(int cseq, Claimed* claimed) {
     claimed->waiter = std::move(it->waiter);
     if (claimed->waiter) claimed->waiter->claimed = true;
     entries_.erase(it);
+    // The server answers: what it still owes counts from now.
+    silenceEntry_ = 0;
+    silentSince_.reset();
+    if (!entries_.empty()) silentSince_ = platform::MonotonicSeconds();
     return true;
   }
   return false;
@@ -101,4 +127,6 @@ void VQPendingRequests::WakeWaiters() {
 void VQPendingRequests::Clear() {
   std::lock_guard<std::mutex> hold(mutex_);
   entries_.clear();
+  silentSince_.reset();
+  silenceEntry_ = 0;
 }

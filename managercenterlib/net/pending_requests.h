@@ -15,6 +15,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "net/mgr_msg.h"
 #include "net/net_types.h"
@@ -40,8 +41,14 @@ class VQPendingRequests {
   VQPendingRequests& operator=(const VQPendingRequests&) = delete;
 
   // Drops the oldest entry when it was sent more than kStaleSeconds before `now`; then
-  // whether any request is still pending.
+  // whether any request is still pending: a heartbeat waits for every one.
   bool DropStaleAndCheckBusy(int64_t now);
+  // The same for a host request, which waits only while the server is answering: once
+  // more than kStaleSeconds passed since the first request that the server left
+  // unanswered after its last reply, nothing pending holds a host request back. Otherwise
+  // the heartbeats, which take the connection each time a stale entry goes, would hold
+  // it for as long as the server is silent.
+  bool DropStaleAndCheckHostBusy(int64_t now);
   // The oldest entry alone, when it is stale.
   void DropStale(int64_t now);
   size_t Size() const;
@@ -77,9 +84,16 @@ class VQPendingRequests {
     WaiterRef waiter;
   };
 
+  void DropStaleLocked(int64_t now);
+
   mutable std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<Entry> entries_;  // oldest first
   uint64_t nextId_ = 1;
   bool stopped_ = false;
+  // Since when the server has owed a reply: the sending of the first request after its
+  // last reply (or that reply, when requests were still pending). A stale entry that goes
+  // leaves it as it is; only a reply ends the silence. Set whenever entries_ is not empty.
+  std::optional<int64_t> silentSince_;
+  uint64_t silenceEntry_ = 0;  // the entry whose sending began it, 0: none
 };

@@ -91,9 +91,10 @@ TEST_F(CascadeThreads, RepliesReachTheirLinksCallbackWithEveryField) {
   EXPECT_STREQ(empty.name, "");
 }
 
-TEST_F(CascadeThreads, AReplyWithoutServerTellsNothingAndFails) {
+TEST_F(CascadeThreads, AReplyWithoutServerTellsNothingAndSucceeds) {
   for (int code : {138, 139, 140, 141}) {
-    EXPECT_EQ(fanout_.Reply(code, true, XmlBody("<Other />")), kSendErrorReply) << code;
+    EXPECT_EQ(fanout_.Reply(code, true, XmlBody("<Other />")), kSendOk) << code;
+    EXPECT_EQ(fanout_.Reply(code, true), kSendOk) << code;
     EXPECT_EQ(fanout_.Reply(code, false, XmlBody("<Server />")), kSendErrorReply) << code;
   }
   EXPECT_TRUE(Heard::links.empty());

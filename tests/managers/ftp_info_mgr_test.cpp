@@ -72,9 +72,9 @@ TEST_F(FtpThreads, EachReplyUpdatesTheKeptRecordInPlace) {
   EXPECT_EQ(Heard::addresses[0], Heard::addresses[1]);
 }
 
-TEST_F(FtpThreads, AReplyWithoutFtpUserLeavesTheRecordAndFails) {
+TEST_F(FtpThreads, AReplyWithoutFtpUserLeavesTheRecordAndSucceeds) {
   EXPECT_EQ(fanout_.Reply(162, true, XmlBody(R"(<FtpUser user="a" />)")), kSendOk);
-  EXPECT_EQ(fanout_.Reply(162, true, XmlBody(R"(<Other user="b" />)")), kSendErrorReply);
+  EXPECT_EQ(fanout_.Reply(162, true, XmlBody(R"(<Other user="b" />)")), kSendOk);
   EXPECT_EQ(fanout_.Reply(162, false, XmlBody(R"(<FtpUser user="c" />)")), kSendErrorReply);
   EXPECT_EQ(fanout_.Reply(162, true, XmlBody(R"(<FtpUser />)")), kSendOk);
   ASSERT_EQ(Heard::users.size(), 2u);

@@ -75,8 +75,8 @@ TEST_F(LevelManageThreads, ListReplyReadsEveryLevelWithItsDefaults) {
   EXPECT_EQ(VQLevelManage::BuildLevelXml(&levels[1]), XmlBody(R"(<Level id="65535" name="" lv="10" type="1" />)"));
 }
 
-TEST_F(LevelManageThreads, AListReplyWithoutItsListTellsNullAndFails) {
-  EXPECT_EQ(fanout_.Reply(VQLevelManage::kListCode, true, XmlBody(R"(<Level id="1" />)")), kSendErrorReply);
+TEST_F(LevelManageThreads, AListReplyWithoutItsListTellsNullAndSucceeds) {
+  EXPECT_EQ(fanout_.Reply(VQLevelManage::kListCode, true, XmlBody(R"(<Level id="1" />)")), kSendOk);
   ASSERT_EQ(Log::lists.size(), 1u);
   EXPECT_TRUE(Log::lists[0].nullArray);
   EXPECT_EQ(fanout_.Reply(VQLevelManage::kListCode, true, XmlBody("<LevelList />")), kSendOk);

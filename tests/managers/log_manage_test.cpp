@@ -84,7 +84,7 @@ TEST_F(LogManageThreads, AnswersWithoutLinesDeliverNoneAndErrorsToo) {
   // The first child of that name is a comment, not an element.
   EXPECT_EQ(fanout_.Reply(120, true, XmlBody(R"(<ServiceLogList><!--logline--><logline time="2" /></ServiceLogList>)")),
             kSendOk);
-  EXPECT_EQ(fanout_.Reply(120, true, XmlBody("<Other />")), kSendErrorReply);
+  EXPECT_EQ(fanout_.Reply(120, true, XmlBody("<Other />")), kSendOk);
   EXPECT_EQ(fanout_.Reply(120, false), kSendErrorReply);
   EXPECT_EQ(fanout_.Reply(121, false), kSendErrorReply);  // not the log's
   ASSERT_EQ(Heard::deliveries.size(), 4u);

@@ -167,16 +167,16 @@ TEST_F(ServerConfigThreads, NetworkFieldsAreCutToTheirWidthsAndStartZeroed) {
   EXPECT_STREQ(Heard::networks[1].mask, "255.0.0.0");
 }
 
-// A "200 OK" whose body lacks what its code asks for fails the request, and tells nothing.
-TEST_F(ServerConfigThreads, ARepliesWithoutItsElementFailsTheRequest) {
+// A "200 OK" whose body lacks what its code asks for tells nothing; the request succeeds.
+TEST_F(ServerConfigThreads, AReplyWithoutItsElementTellsNothingAndSucceeds) {
   const int codes[] = {144, 145, 146, 147, 148, 149, 150, 151, 154, 155};
   for (int code : codes) {
-    EXPECT_EQ(fanout_.Reply(code, true, XmlBody("<Other />")), kSendErrorReply) << code;
-    EXPECT_EQ(fanout_.Reply(code, true, "not xml"), kSendErrorReply) << code;
+    EXPECT_EQ(fanout_.Reply(code, true, XmlBody("<Other />")), kSendOk) << code;
+    EXPECT_EQ(fanout_.Reply(code, true, "not xml"), kSendOk) << code;
   }
-  EXPECT_EQ(fanout_.Reply(148, true, XmlBody("<MediaDir />")), kSendErrorReply);  // no "directory"
-  EXPECT_EQ(fanout_.Reply(154, true, XmlBody("<MachineName />")), kSendErrorReply);
-  EXPECT_EQ(fanout_.Reply(151, true, XmlBody("<StorageInfo />")), kSendErrorReply);  // no inner one
+  EXPECT_EQ(fanout_.Reply(148, true, XmlBody("<MediaDir />")), kSendOk);  // no "directory"
+  EXPECT_EQ(fanout_.Reply(154, true, XmlBody("<MachineName />")), kSendOk);
+  EXPECT_EQ(fanout_.Reply(151, true, XmlBody("<StorageInfo />")), kSendOk);  // no inner one
   EXPECT_TRUE(Heard::networks.empty() && Heard::times.empty() && Heard::mediaDirs.empty() && Heard::files.empty() &&
               Heard::storage.empty() && Heard::machineNames.empty());
   // The restart's reply has nothing to read; error replies fail as always.
@@ -284,7 +284,7 @@ TEST_F(ServerConfigThreads, MachineNameIsKeptFromRepliesOnlyAndForgottenByANewRe
   // A new request forgets the name, so a reply without one cannot hand on the old one.
   EXPECT_EQ(manager_.BuildGetMachineNameRequest(3), "GET QWL/1.0\r\nData: MachineName\r\nCSeq: 3\r\n\r\n");
   EXPECT_EQ(manager_.GetMachineName(), "");
-  EXPECT_EQ(fanout_.Reply(154, true, XmlBody("<Other />")), kSendErrorReply);
+  EXPECT_EQ(fanout_.Carried(154, XmlBody("<Other />")).text, "");
   EXPECT_EQ(manager_.GetMachineName(), "");
 }
 

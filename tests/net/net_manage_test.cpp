@@ -338,6 +338,27 @@ TEST_F(NetManageLoopbackThreads, AStaleRequestIsDroppedAfterSixtySeconds) {
   EXPECT_EQ(Received(), std::vector<std::string>{"response 3"});
 }
 
+TEST_F(NetManageLoopbackThreads, AfterSixtySilentSecondsAHostRequestGoesAndAHeartbeatStillWaits) {
+  FakeClock clock;
+  peer_.SetRequestHandler([](const qwlpeer::Received&) { return std::vector<std::string>{}; });
+  peer_.SetOnlineMode(qwlpeer::OnlineMode::kIgnore);
+  const auto beat = [&] { return c_.PostHeartbeat(VQCommandRequest().BuildOnline(c_.NextCSeq())); };
+  ASSERT_EQ(c_.PostRequest(Get(c_.NextCSeq()), 3), kSendOk);
+  clock.Advance(61);
+  const int firstBeat = c_.NextCSeq();
+  ASSERT_EQ(c_.PostHeartbeat(VQCommandRequest().BuildOnline(firstBeat)), kSendOk) << "the stale one dropped";
+  EXPECT_EQ(c_.PostRequest(Get(c_.NextCSeq()), 3), kSendOk) << "nothing answered for 61 s";
+  EXPECT_EQ(beat(), kSendBusy) << "a heartbeat waits for what is pending";
+  EXPECT_EQ(c_.PendingCount(), 2u);
+
+  // The server answers again: what it still owes holds the connection.
+  peer_.SetOnlineMode(qwlpeer::OnlineMode::kOk);
+  ASSERT_TRUE(peer_.Send(0, BuildOkReply(firstBeat)));
+  ASSERT_TRUE(ReceiveUntil(c_, [&] { return Received() == std::vector<std::string>{"response 2"}; }));
+  EXPECT_EQ(c_.PostRequest(Get(c_.NextCSeq()), 3), kSendBusy);
+  EXPECT_EQ(beat(), kSendBusy);
+}
+
 TEST_F(NetManageLoopbackThreads, UnmatchedRepliesReachNoReceiver) {
   peer_.SetRequestHandler([](const qwlpeer::Received&) { return std::vector<std::string>{}; });
   ASSERT_EQ(c_.PostRequest(Get(c_.NextCSeq()), 4), kSendOk);

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <future>
+#include <vector>
 
 #include "platform/clock.h"
 #include "support/fake_clock.h"
@@ -27,6 +28,70 @@ TEST(PendingRequests, TheOldestIsDroppedOnlyWhenMoreThanSixtySecondsOld) {
   EXPECT_TRUE(pending.DropStaleAndCheckBusy(kStart + 61)) << "one entry per call, the oldest";
   EXPECT_EQ(pending.Size(), 1u);
   EXPECT_FALSE(pending.DropStaleAndCheckBusy(kStart + 62));
+}
+
+// A heartbeat waits for every pending request; a host request only while the server has
+// answered within 60 s of the first request it left unanswered.
+TEST(PendingRequests, AHostRequestWaitsOnlyWhileTheServerAnswers) {
+  constexpr VQRequestCode kBeat = kOnlineRequestCode;
+  struct Step {
+    const char* what;
+    int64_t at;
+    enum { kHost, kBeat, kAddHost, kAddBeat, kAddForgotten, kReply } op;
+    int cseq;
+    bool busy;  // kHost, kBeat: the expected answer
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+  };
+  const std::vector<Case> cases = {
+      {"a silent server",
+       {{"host request", kStart, Step::kAddHost, 1, false},
+        {"60 s later", kStart + 60, Step::kHost, 0, true},
+        {"the heartbeat drops it", kStart + 61, Step::kBeat, 0, false},
+        {"and goes", kStart + 61, Step::kAddBeat, 2, false},
+        {"the next heartbeat waits for it", kStart + 62, Step::kBeat, 0, true},
+        {"a host request does not: silent for 62 s", kStart + 62, Step::kHost, 0, false},
+        {"and goes", kStart + 62, Step::kAddHost, 3, false},
+        {"another one goes too", kStart + 70, Step::kHost, 0, false}}},
+      {"a reply ends the silence",
+       {{"host request", kStart, Step::kAddHost, 1, false},
+        {"heartbeat", kStart + 61, Step::kBeat, 0, false},
+        {"goes", kStart + 61, Step::kAddBeat, 2, false},
+        {"host request", kStart + 62, Step::kAddHost, 3, false},
+        {"the heartbeat is answered", kStart + 70, Step::kReply, 2, false},
+        {"what is still owed counts from the reply", kStart + 122, Step::kHost, 0, true},
+        {"until its own 60 s are over", kStart + 123, Step::kHost, 0, false}}},
+      {"a request whose send failed begins no silence",
+       {{"a send that failed", kStart, Step::kAddForgotten, 1, false},
+        {"a request that went", kStart + 50, Step::kAddHost, 2, false},
+        {"20 s after it: the busy rule", kStart + 70, Step::kHost, 0, true},
+        {"answered", kStart + 71, Step::kReply, 2, false},
+        {"nothing pending", kStart + 71, Step::kHost, 0, false}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeClock clock(kStart);
+    VQPendingRequests pending;
+    for (const Step& step : c.steps) {
+      SCOPED_TRACE(step.what);
+      clock.SetSeconds(step.at);
+      uint64_t entry = 0;
+      VQPendingRequests::Claimed claimed;
+      switch (step.op) {
+        case Step::kHost: EXPECT_EQ(pending.DropStaleAndCheckHostBusy(step.at), step.busy); break;
+        case Step::kBeat: EXPECT_EQ(pending.DropStaleAndCheckBusy(step.at), step.busy); break;
+        case Step::kAddHost: pending.Add(Request(step.cseq, step.at), false, nullptr); break;
+        case Step::kAddBeat: pending.Add(Request(step.cseq, step.at, kBeat), false, nullptr); break;
+        case Step::kAddForgotten:
+          pending.Add(Request(step.cseq, step.at), false, &entry);
+          pending.Forget(entry);
+          break;
+        case Step::kReply: EXPECT_TRUE(pending.Claim(step.cseq, &claimed)); break;
+      }
+    }
+  }
 }
 
 TEST(PendingRequests, AClaimTakesTheOldestEntryOfItsCSeqAndForgetTheOneItNames) {
