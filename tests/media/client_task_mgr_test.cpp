@@ -745,6 +745,17 @@ TEST_F(ClientTaskMgrThreadsTest, APathLongerThanItsFieldIsRefusedNotCut) {
   PushClientTask(sink.Port());
   EXPECT_EQ(mgr_.PlayClientMediaFile((path + "x").c_str()), -1) << "its first 255 characters name a file";
   EXPECT_EQ(mgr_.PlayClientMediaFile(path.c_str()), 0);
+
+  // The same as the task's row: a file that does not open.
+  QWLTask task = mp3_.Task();
+  QWLFile row = mp3_.Row();
+  std::snprintf(row.path, sizeof row.path, "%sx", path.c_str());
+  task.files = &row;
+  mgr_.SetClientTask(&task);
+  ClientLog::Reset();
+  PushClientTask(sink.Port());
+  EXPECT_EQ(ClientLog::States(), (std::vector<int>{kVQClientTaskStartFailed, kVQClientTaskStarted}));
+  EXPECT_EQ(mgr_.PlayClientMedia(), -1) << "no file stream";
 }
 
 // A media index callback that asks, from another thread, for the manager's lock (as a
