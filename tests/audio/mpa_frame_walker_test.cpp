@@ -454,6 +454,11 @@ TEST(MpaFrameWalker, TheFirstFrameIsLookedForWithinABoundedWindowBehindTheTags) 
        }(), 0, -1},
       {"a tag larger than the window, then the frames", framesBehind(audio_test::Id3v2Tag(3 << 20)), 0,
        10 + (3 << 20)},
+      {"more tags back to back than are skipped", [&] {
+         Bytes b;
+         for (int i = 0; i <= kMaxLeadingId3v2Tags; ++i) Append(b, audio_test::Id3v2Tag(1 << 20));
+         return framesBehind(b);
+       }(), 0, -1},
       {"64 GiB of zeros", Bytes(), uint64_t{64} << 30, -1},
   };
   for (const Case& c : cases) {
