@@ -170,7 +170,7 @@ class MpaWalk {
     if (tag && std::memcmp(tag, "TAG", 3) == 0) audio_end_ = size - kId3v1TagBytes;
 
     int64_t offset = 0;
-    while (offset + 10 <= audio_end_) {
+    for (int tags = 0; tags < kMaxLeadingId3v2Tags && offset + 10 <= audio_end_; ++tags) {
       const unsigned char* id3 = window_.At(offset, 10);
       const int64_t tagBytes = id3 ? Id3v2TagBytes(id3) : 0;
       if (tagBytes == 0) break;
@@ -184,11 +184,14 @@ class MpaWalk {
   // audio or is followed by a frame header. Otherwise (a few stray bytes after the tags,
   // padding longer than the tag says) it is where players find it: the next position
   // whose header is followed, at the frame length it gives, by a header of the same
-  // version, layer and sample rate. -1 when there is none.
+  // version, layer and sample rate; it starts before from + kFirstFrameSearchBytes.
+  // -1 when there is none.
   int64_t FindFirstFrame(int64_t from) {
     if (const MpaFrameHeader* h = FrameAt(from); h && (from + h->frameBytes == audio_end_ || FollowedByFrame(from)))
       return from;
-    for (int64_t p = from + 1; p + 4 <= audio_end_;) {
+    // The last position where the first frame may start.
+    const int64_t lastStart = std::min(audio_end_ - 4, from + kFirstFrameSearchBytes - 1);
+    for (int64_t p = from + 1; p <= lastStart;) {
       size_t available = 0;
       const unsigned char* bytes =
           window_.Span(p, static_cast<size_t>(std::min<int64_t>(audio_end_ - p, kSearchLookAhead)), &available);
@@ -196,7 +199,9 @@ class MpaWalk {
       // The positions whose look-ahead the window holds; all that are left when the
       // window reaches the end of the audio (a header needs 4 bytes).
       const int64_t windowEnd = p + static_cast<int64_t>(available);
-      const int64_t scanEnd = windowEnd >= audio_end_ ? audio_end_ - 3 : windowEnd - kSearchLookAhead + 1;
+      const int64_t lookAhead = static_cast<int64_t>(kSearchLookAhead);
+      const int64_t scanEnd =
+          std::min(windowEnd >= audio_end_ ? audio_end_ - 3 : windowEnd - lookAhead + 1, lastStart + 1);
       const void* sync = std::memchr(bytes, 0xFF, static_cast<size_t>(scanEnd - p));
       if (!sync) {
         p = scanEnd;

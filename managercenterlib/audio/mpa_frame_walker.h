@@ -1,7 +1,9 @@
 // Our MPEG audio frame walker, behind the five calls through which the MP3 file
 // source learns where its frames are. It skips leading ID3v2 tags, reads MPEG-1, 2
 // and 2.5 headers of Layers I to III, finds the first frame (right after the tags, or
-// past stray bytes where a header is followed by a second one), and walks frame by
+// past stray bytes where a header is followed by a second one, within the first
+// kFirstFrameSearchBytes behind the tags: the cost of an open does not grow with the
+// file, and a file without a frame there has none), and walks frame by
 // frame from there without resynchronising over junk: the walk ends at the first bytes
 // that are not a whole valid frame (a trailing tag, a truncated last frame, a
 // free-format or a reserved header), so the source's own reads stay in step with it.
@@ -11,6 +13,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+
+// The first frame starts within this many bytes behind the leading ID3v2 tags.
+constexpr int64_t kFirstFrameSearchBytes = 1 << 20;
+// At most this many ID3v2 tags back to back at the start are skipped, each by the size
+// it states.
+constexpr int kMaxLeadingId3v2Tags = 16;
 
 // One decoded 4-byte MPEG audio frame header.
 struct MpaFrameHeader {

@@ -1,5 +1,6 @@
 #include "audio/qwl_file_source.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +17,8 @@ void QWLFileSource::ReleaseWalk() {
 void QWLFileSource::CloseAll() {
   ReleaseWalk();
   file_ = FileWindow();
+  path_.clear();
+  walked_ = false;
   info_ = MpaFileInfo{};
   file_offset_ = 0;
   frame_length_ = 0;
@@ -52,16 +55,20 @@ int QWLFileSource::Open(const char* path, int reserve, char*** frameData, int** 
 
   getFrameInfo(handle, kMpaFrameInfoRewind, nullptr, nullptr, nullptr, nullptr);
 
-  MpaFileInfo info{};
-  if (LoadMP3Info(path, &info) != 0) {
-    std::printf("LoadMP3Info failed\n");
+  // What the whole walk tells (the average bit rate, the duration) waits for a Seek: an
+  // open costs the same for any length of file.
+  const int begin = getMPAFileFrameBegin(handle);
+  if (begin < 0) {
+    std::printf("LoadMP3Info failed\n");  // the file holds no frame
     return -1;
   }
-  const int begin = getMPAFileFrameBegin(handle);
-  if (begin < 0) return -1;
 
   FileWindow file;
   if (!file.Open(path)) return -1;
+  MpaFileInfo info{};
+  info.firstFrameOffset = begin;
+  info.firstFrameBit = static_cast<int32_t>(std::min<int64_t>(int64_t{begin} * 8, INT32_MAX));
+  info.totalBytes = static_cast<int32_t>(std::min<int64_t>(file.size(), INT32_MAX));
 
   reserve_ = reserve;
   if (!EnsureBuffer(kInitialCapacity)) return -1;
@@ -71,6 +78,8 @@ int QWLFileSource::Open(const char* path, int reserve, char*** frameData, int** 
   frame_info_mode_ = kMpaFrameInfoNext;
   info_ = info;
   file_ = std::move(file);
+  path_ = path;
+  walked_ = false;
   file_offset_ = begin;
   capacity_ = allocated_ - reserve_;
   if (frameData) *frameData = &frame_data_;
@@ -104,7 +113,15 @@ int QWLFileSource::ReadFrame() {
 }
 
 bool QWLFileSource::Seek(int seconds) {
-  if (!file_.IsOpen() || walk_handle_ == 0 || seconds > info_.durationSeconds) return false;
+  if (!file_.IsOpen() || walk_handle_ == 0) return false;
+  // The whole walk, once per open, on the thread that seeks (the one that reads frames).
+  if (!walked_) {
+    MpaFileInfo whole{};
+    if (LoadMP3Info(path_.c_str(), &whole) != 0) return false;
+    info_ = whole;
+    walked_ = true;
+  }
+  if (seconds > info_.durationSeconds) return false;
   // info_.firstFrameBit places the first frame; 64-bit so that long files do not overflow.
   const int64_t target =
       seconds < 1 ? 0 : (int64_t{seconds} * info_.bitrateKbps * 1000 + info_.firstFrameBit - 1) / 8;

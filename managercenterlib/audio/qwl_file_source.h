@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "audio/file_source_if.h"
 #include "audio/file_window.h"
@@ -14,12 +15,15 @@ class QWLFileSource : public QWLFileSourceIf {
   QWLFileSource();
   ~QWLFileSource() override;
 
-  // 0, or -1 when the file cannot be opened or holds no MPEG audio frame. A failed
-  // Open leaves the source closed (ReadFrame gives -1) until the next good Open.
+  // 0, or -1 when the file cannot be opened or holds no MPEG audio frame (within the
+  // first kFirstFrameSearchBytes behind its leading tags). Its cost does not grow with
+  // the file's length. A failed Open leaves the source closed (ReadFrame gives -1)
+  // until the next good Open.
   int Open(const char* path, int reserve, char*** frameData, int** frameLength) override;
   // One whole frame behind the reserve; its duration in microseconds, -1 at the end.
   int ReadFrame() override;
-  // Moves to the frame at `seconds` (by the average bit rate); false past the end.
+  // Moves to the frame at `seconds` (by the average bit rate); false past the end. The
+  // first Seek after an Open walks the whole file for its bit rate and duration.
   bool Seek(int seconds) override;
   // Releases the walk; false when none was held.
   bool Close() override;
@@ -37,7 +41,9 @@ class QWLFileSource : public QWLFileSourceIf {
   void CloseAll();
   bool EnsureBuffer(int payload);
 
-  MpaFileInfo info_{};
+  MpaFileInfo info_{};  // the figures of the whole walk once walked_
+  std::string path_;
+  bool walked_ = false;
   int32_t file_offset_ = 0;
   FileWindow file_;  // read through a window: one read per 256 KiB, not per frame
   std::unique_ptr<char[]> storage_;

@@ -1,6 +1,5 @@
 #include "audio/qwl_wav_source.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "audio/wave_reader.h"
@@ -28,15 +27,16 @@ int QWLWavSource::BlockDurationUs() const {
 }
 
 int QWLWavSource::Open(const char* path, int reserve, char*** frameData, int** frameLength) {
-  file_.reset();
+  file_.Close();
   if (reserve < 0 || reserve > INT32_MAX - kImaAdpcmBlockBytes) return -1;
   CWaveReader header;
   if (!header.ReadHeader(path)) return -1;
-  StdioFile file = OpenFileForReading(path);
-  if (!file || std::fseek(file.get(), kPcmDataOffset, SEEK_SET) != 0) return -1;
+  platform::ReadOnlyFile file;
+  if (!file.Open(path)) return -1;
 
   SetSampleRate(header.GetSampleRate());
   file_ = std::move(file);
+  read_offset_ = kPcmDataOffset;
   PrepareFrameBuffer(reserve);
   HandOutFrame(frameData, frameLength);
   state_ = ImaAdpcmState{};
@@ -44,9 +44,9 @@ int QWLWavSource::Open(const char* path, int reserve, char*** frameData, int** f
 }
 
 int QWLWavSource::ReadFrame() {
-  if (!file_ || std::feof(file_.get())) return -1;
   uint8_t bytes[kImaAdpcmBlockPcmBytes];
-  if (std::fread(bytes, 1, sizeof bytes, file_.get()) != sizeof bytes) return -1;
+  if (file_.ReadAt(read_offset_, bytes, sizeof bytes) != static_cast<int64_t>(sizeof bytes)) return -1;
+  read_offset_ += static_cast<int64_t>(sizeof bytes);
   short pcm[kImaAdpcmBlockSamples];
   for (int i = 0; i < kImaAdpcmBlockSamples; ++i)
     pcm[i] = static_cast<short>(static_cast<uint16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8)));

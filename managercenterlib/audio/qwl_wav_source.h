@@ -8,7 +8,7 @@
 
 #include "audio/file_source_if.h"
 #include "audio/ima_adpcm.h"
-#include "audio/stdio_file.h"
+#include "platform/file_read.h"
 
 class QWLWavSource : public QWLFileSourceIf {
  public:
@@ -17,6 +17,7 @@ class QWLWavSource : public QWLFileSourceIf {
 
   // Opens a PCM WAVE file; its samples are read from byte 44 on as 16-bit mono,
   // whatever the header says of channels and bits. 0, or -1 (the source is closed).
+  // Only a regular file opens, and the open never waits (a FIFO or a device gives -1).
   int Open(const char* path, int reserve, char*** frameData, int** frameLength) override;
   // One ADPCM block behind the reserve; 505,000,000 / sample rate microseconds (60
   // for a rate that is not positive), -1 when fewer than 505 samples are left.
@@ -38,7 +39,8 @@ class QWLWavSource : public QWLFileSourceIf {
   // The frame duration of one block at the current sample rate.
   int BlockDurationUs() const;
 
-  StdioFile file_;
+  platform::ReadOnlyFile file_;
+  int64_t read_offset_ = 0;  // where the next block's samples start
   char* frame_data_ = nullptr;  // the frame buffer handed out by address; aliases storage_
   int32_t frame_length_ = kImaAdpcmBlockBytes;
   int32_t reserve_ = 0;

@@ -1,9 +1,6 @@
 #include "audio/wave_reader.h"
 
-#include <cstdio>
 #include <cstring>
-
-#include "audio/stdio_file.h"
 
 namespace {
 
@@ -17,11 +14,11 @@ uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8
 
 }  // namespace
 
-bool CWaveReader::ReadAndCheckHeader(std::FILE* file) {
+bool CWaveReader::ReadAndCheckHeader(const platform::ReadOnlyFile& file) {
   uint8_t fmt[kFormatChunkBytes];
-  if (std::fread(riff_, 1, sizeof riff_, file) != sizeof riff_) return false;
+  if (file.ReadAt(0, riff_, sizeof riff_) != static_cast<int64_t>(sizeof riff_)) return false;
   if (std::memcmp(riff_ + 8, "WAVE", 4) != 0) return false;
-  if (std::fread(fmt, 1, sizeof fmt, file) != sizeof fmt) return false;
+  if (file.ReadAt(sizeof riff_, fmt, sizeof fmt) != static_cast<int64_t>(sizeof fmt)) return false;
   std::memcpy(format_.id, fmt, 4);
   format_.size = Le32(fmt + 4);
   format_.formatTag = static_cast<int16_t>(Le16(fmt + 8));
@@ -34,16 +31,15 @@ bool CWaveReader::ReadAndCheckHeader(std::FILE* file) {
 }
 
 bool CWaveReader::ReadHeader(const char* path) {
-  StdioFile file = OpenFileForReading(path);
-  return file && ReadAndCheckHeader(file.get());
+  platform::ReadOnlyFile file;
+  return file.Open(path) && ReadAndCheckHeader(file);
 }
 
 bool CWaveReader::LoadFile(const char* path) {
   Free();
-  StdioFile file = OpenFileForReading(path);
-  if (!file || !ReadAndCheckHeader(file.get())) return false;
-  if (std::fseek(file.get(), 0, SEEK_END) != 0) return false;
-  const int64_t fileSize = std::ftell(file.get());
+  platform::ReadOnlyFile file;
+  if (!file.Open(path) || !ReadAndCheckHeader(file)) return false;
+  const int64_t fileSize = file.Size();
   if (fileSize < 0) return false;
 
   // The RIFF size counts the bytes after its own 8; the walk ends at whichever of
@@ -53,9 +49,7 @@ bool CWaveReader::LoadFile(const char* path) {
   int64_t pos = 20 + int64_t{format_.size};  // just past the format chunk
   while (pos + 8 <= end) {
     uint8_t chunk[8];
-    if (std::fseek(file.get(), static_cast<long>(pos), SEEK_SET) != 0 ||
-        std::fread(chunk, 1, sizeof chunk, file.get()) != sizeof chunk)
-      break;
+    if (file.ReadAt(pos, chunk, sizeof chunk) != static_cast<int64_t>(sizeof chunk)) break;
     pos += 8;
     const int64_t declared = Le32(chunk + 4);
     const int64_t present = declared < end - pos ? declared : end - pos;
@@ -66,9 +60,9 @@ bool CWaveReader::LoadFile(const char* path) {
       }
       const size_t had = data_.size();
       data_.resize(had + static_cast<size_t>(present));
-      const size_t got = std::fread(data_.data() + had, 1, static_cast<size_t>(present), file.get());
-      data_.resize(had + got);
-      if (got != static_cast<size_t>(present)) break;
+      const int64_t got = file.ReadAt(pos, data_.data() + had, static_cast<size_t>(present));
+      data_.resize(had + static_cast<size_t>(got > 0 ? got : 0));
+      if (got != present) break;
     }
     pos += declared + (declared & 1);  // chunks are padded to an even length
   }

@@ -2,8 +2,9 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <vector>
+
+#include "platform/file_read.h"
 
 class CWaveReader {
  public:
@@ -13,7 +14,8 @@ class CWaveReader {
   virtual ~CWaveReader() = default;
 
   // True when the file says "WAVE" at bytes 8-11 and is followed by a "fmt" chunk of
-  // format tag 1 (PCM). Channels, bits and sizes are not looked at.
+  // format tag 1 (PCM). Channels, bits and sizes are not looked at. Both reads open only
+  // a regular file, without waiting (a FIFO or a device gives false at once).
   bool ReadHeader(const char* path);
   int GetSampleRate() const { return format_.sampleRate; }
 
@@ -44,7 +46,7 @@ class CWaveReader {
     uint16_t bitsPerSample;
   };
 
-  bool ReadAndCheckHeader(std::FILE* file);
+  bool ReadAndCheckHeader(const platform::ReadOnlyFile& file);
 
   uint8_t riff_[12] = {};
   FormatChunk format_{};

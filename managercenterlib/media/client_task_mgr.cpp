@@ -98,7 +98,9 @@ struct VQClientTaskMgr::State : VQSessionOwner, std::enable_shared_from_this<VQC
   int HandleSeek(const VQReceived& push);
 
   void RefreshServerHost();
-  void StartSession(int port, VQSession*& slot, MediaTarget& address, QWLTask& task, SocketSlot& socket);
+  // False when the session could not start (the host is to hear event 4 once the lock
+  // is released).
+  bool StartSession(int port, VQSession*& slot, MediaTarget& address, QWLTask& task, SocketSlot& socket);
   void StopSession(VQSession*& slot, SocketSlot& socket);
   int SendOnStream(SocketSlot& socket, VQSession*& slot, const char* data, int len, bool reportShortSend);
   void StopSessions();
@@ -124,6 +126,12 @@ struct VQClientTaskMgr::State : VQSessionOwner, std::enable_shared_from_this<VQC
   }
   void TellState(VQClientTaskEvent event) const {
     if (VQClientTaskStateCallback callback = taskState.load()) callback(event);
+  }
+  // What a stream push did: event 4 first when its session could not start, then 0 for
+  // a start, 1 for a stop. With no lock held.
+  void TellStart(bool start, bool started) const {
+    if (!started) TellState(kVQClientTaskStartFailed);
+    TellState(start ? kVQClientTaskStarted : kVQClientTaskStopped);
   }
   void TellSeek(VQClientTaskEvent event, int id) const {
     if (id <= 0) return;
@@ -378,6 +386,7 @@ int VQClientTaskMgr::State::HandleClientTask(const VQReceived& push) {
   if (!element) return -1;
   const bool tcp = WantsTcp(element);
   bool start = false;
+  bool started = true;
   {
     VQAutoLock hold(&lock);
     ReadStreamTarget(element, clientTarget);
@@ -394,13 +403,13 @@ int VQClientTaskMgr::State::HandleClientTask(const VQReceived& push) {
       VQUdpSocket* before = liveSocket.exchange(live);
       if (before && before != live) before->Close();
       liveFlag = true;
-      StartSession(clientTarget.port, liveSession, liveAddress, clientTask, liveSocket);
+      started = StartSession(clientTarget.port, liveSession, liveAddress, clientTask, liveSocket);
     } else if (start) {
       fileSocket = Chosen(tcp, fileTcp, fileUdp);
-      StartSession(clientTarget.port, fileSession, fileAddress, clientTask, fileSocket);
+      started = StartSession(clientTarget.port, fileSession, fileAddress, clientTask, fileSocket);
     }
   }
-  TellState(start ? kVQClientTaskStarted : kVQClientTaskStopped);
+  TellStart(start, started);
   return 0;
 }
 
@@ -408,6 +417,7 @@ int VQClientTaskMgr::State::HandleCapture(const VQReceived& push) {
   const TiXmlElement* element = PushElement(push, kCaptureData);
   if (!element) return -1;
   bool start = false;
+  bool started = true;
   {
     VQAutoLock hold(&lock);
     ReadStreamTarget(element, clientTarget);
@@ -424,12 +434,12 @@ int VQClientTaskMgr::State::HandleCapture(const VQReceived& push) {
       captureTask.sample = static_cast<uint16_t>(clientTarget.sampleRate & 0xFFFF);
       captureTask.file_count = 0;
       StopLiveSession();
-      StartSession(clientTarget.port, liveSession, liveAddress, captureTask, liveSocket);
+      started = StartSession(clientTarget.port, liveSession, liveAddress, captureTask, liveSocket);
     } else {
       StopSession(liveSession, liveSocket);
     }
   }
-  TellState(start ? kVQClientTaskStarted : kVQClientTaskStopped);
+  TellStart(start, started);
   return 0;
 }
 
@@ -454,34 +464,30 @@ int VQClientTaskMgr::State::HandleBroadcast(const VQReceived& push) {
 int VQClientTaskMgr::State::HandleSeek(const VQReceived& push) {
   const TiXmlElement* element = PushElement(push, kSeekData);
   if (!element) return -1;
-  // The seek callback runs with the lock held, as the host expects.
-  VQAutoLock hold(&lock);
-  lastSeekId = 0;
-  if (const char* data = xml::AttributeText(element, "Data")) lastSeekState = data;
-  xml::ReadInt(element, "Id", lastSeekId);
-  const int id = lastSeekId;
-  if (lastSeekState == "Helped") {
-    self->SetSeekAction(id, lastSeekState);
-    TellSeek(kVQClientSeekHelped, id);
-  }
-  if (lastSeekState == "HelpCancel") {
-    self->RemoveSeekAction(id);
-    TellSeek(kVQClientSeekHelpCancel, id);
+  // The seek callback runs once the lock is released, so that it may wait for a thread
+  // that calls the controls.
+  std::optional<VQClientTaskEvent> event;
+  int id = 0;
+  {
+    VQAutoLock hold(&lock);
     lastSeekId = 0;
+    if (const char* data = xml::AttributeText(element, "Data")) lastSeekState = data;
+    xml::ReadInt(element, "Id", lastSeekId);
+    id = lastSeekId;
+    if (lastSeekState == "Helped" || lastSeekState == "HelpOk") {
+      self->SetSeekAction(id, lastSeekState);
+      event = lastSeekState == "Helped" ? kVQClientSeekHelped : kVQClientSeekHelpOk;
+    } else if (lastSeekState == "HelpCancel" || lastSeekState == "HelpDone") {
+      self->RemoveSeekAction(id);
+      event = lastSeekState == "HelpCancel" ? kVQClientSeekHelpCancel : kVQClientSeekHelpDone;
+      lastSeekId = 0;
+    }
   }
-  if (lastSeekState == "HelpDone") {
-    self->RemoveSeekAction(id);
-    TellSeek(kVQClientSeekHelpDone, id);
-    lastSeekId = 0;
-  }
-  if (lastSeekState == "HelpOk") {
-    self->SetSeekAction(id, lastSeekState);
-    TellSeek(kVQClientSeekHelpOk, id);
-  }
+  if (event) TellSeek(*event, id);
   return 0;
 }
 
-void VQClientTaskMgr::State::StartSession(int port, VQSession*& slot, MediaTarget& address, QWLTask& task,
+bool VQClientTaskMgr::State::StartSession(int port, VQSession*& slot, MediaTarget& address, QWLTask& task,
                                           SocketSlot& socket) {
   VQAutoLock hold(&lock);
   // An unresolvable host leaves the zero address, to which nothing is sent.
@@ -493,13 +499,13 @@ void VQClientTaskMgr::State::StartSession(int port, VQSession*& slot, MediaTarge
   EndSession(slot);
   auto session = std::make_unique<YVFileSession>(this, &tracker, shared_from_this());
   if (session->Start(&task) != 0 || !session->StartThread()) {
-    TellState(kVQClientTaskStartFailed);
     // The session never ran a thread: it goes here, and its stream closes.
     clientTarget.port = 0;
     CloseSlot(socket);
-    return;
+    return false;
   }
   slot = session.release();  // its thread deletes it once stopped
+  return true;
 }
 
 void VQClientTaskMgr::State::StopSession(VQSession*& slot, SocketSlot& socket) {

@@ -7,7 +7,8 @@
 // Threads: the push handlers run on the run thread; the controls, the seek requests and
 // SetClientTask on host threads; the session threads send their frames and raise the
 // media index, and take the manager lock only to end a TCP stream that a unit tore. The
-// manager lock serialises the slots, the seek list and the controls. The manager's
+// manager lock serialises the slots, the seek list and the controls; no host callback
+// runs under it (each is raised once the lock is released). The manager's
 // destruction stops every session and waits, without a time limit, until each session
 // thread has left the library's code; a thread inside the host's media index callback
 // is not waited for: it keeps what it uses alive (shared with the manager) and leaves

@@ -190,7 +190,7 @@ int VQSession::Start(QWLTask* task) {
     const uint32_t count = task->files ? task->file_count : 0;
     for (uint32_t i = 0; i < count; ++i) {
       const char* path = task->files[i].path;
-      impl_->names.emplace_back(path, strnlen(path, kMaxPathChars));
+      impl_->names.emplace_back(path, strnlen(path, sizeof task->files[i].path));
     }
     if (count > 0 && task->file_index > count - 1) task->file_index = static_cast<uint16_t>(count - 1);
     current_index_ = task->file_index;
@@ -325,7 +325,10 @@ bool VQSession::OpenCurrent() {
   if (type_ != kVQClientTaskFiles) return OpenSource(nullptr);
   const int index = current_index_.load();
   if (index < 0 || static_cast<size_t>(index) >= s.names.size()) return false;
-  return OpenSource(s.names[static_cast<size_t>(index)].c_str());
+  const std::string& name = s.names[static_cast<size_t>(index)];
+  // A longer row does not open: cut, its first characters would name another file.
+  if (name.size() > kMaxPathChars) return false;
+  return OpenSource(name.c_str());
 }
 
 // Tries the files from `first` on, `direction` at a time and round, at most once more

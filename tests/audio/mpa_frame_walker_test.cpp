@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "audio/file_window.h"
@@ -44,6 +46,21 @@ std::vector<uint8_t> HeaderBytes(uint32_t h) {
           static_cast<uint8_t>(h)};
 }
 
+// What a walk of the file and its info load found, and the bytes they read.
+struct Search {
+  int begin = -2;
+  size_t frames = 0;
+  bool loaded = false;
+  MpaFileInfo info{};
+  uint64_t bytesRead = 0;
+};
+
+// `head`, then `count` frames of 417 bytes.
+Bytes FramesBehind(Bytes head, int count) {
+  for (int i = 0; i < count; ++i) Append(head, Frame(0xFFFB90C4, 417, i));
+  return head;
+}
+
 // Walks the file with the five calls the MP3 source uses; the (size, duration) of each frame.
 std::vector<std::pair<int, int>> Walk(const std::string& path, int* begin = nullptr) {
   std::vector<std::pair<int, int>> frames;
@@ -56,6 +73,15 @@ std::vector<std::pair<int, int>> Walk(const std::string& path, int* begin = null
   while (getFrameInfo(h, kMpaFrameInfoNext, nullptr, nullptr, &size, &duration) == 0) frames.push_back({size, duration});
   freeMPAFile(h);
   return frames;
+}
+
+Search WalkAndLoad(const std::string& path) {
+  Search found;
+  const uint64_t before = FileWindow::BytesReadOnThisThread();
+  found.frames = Walk(path, &found.begin).size();
+  found.loaded = LoadMP3Info(path.c_str(), &found.info) == 0;
+  found.bytesRead = FileWindow::BytesReadOnThisThread() - before;
+  return found;
 }
 
 }  // namespace
@@ -352,10 +378,7 @@ TEST(MpaFrameWalker, TheSearchForTheFirstFrameReadsEachByteAboutOnce) {
     for (uint8_t& x : b) x = static_cast<uint8_t>(rng() % 255);
     return b;
   };
-  const auto framesBehind = [](Bytes b) {
-    for (int i = 0; i < 5; ++i) Append(b, Frame(0xFFFB90C4, 417, i));
-    return b;
-  };
+  const auto framesBehind = [](Bytes b) { return FramesBehind(std::move(b), 5); };
   struct Case {
     const char* what;
     Bytes file;
@@ -393,20 +416,63 @@ TEST(MpaFrameWalker, TheSearchForTheFirstFrameReadsEachByteAboutOnce) {
     TempDir dir;
     const std::string path = dir.File("a.mp3");
     audio_test::WriteFile(path, c.file);
+    const Search found = WalkAndLoad(path);
     // Once for the walk's search, once for the info's: each a little over the file.
-    const uint64_t before = FileWindow::BytesReadOnThisThread();
-    int begin = -2;
-    const size_t frames = Walk(path, &begin).size();
-    MpaFileInfo info{};
-    const int loaded = LoadMP3Info(path.c_str(), &info);
-    const uint64_t read = FileWindow::BytesReadOnThisThread() - before;
-    EXPECT_LE(read, 2 * (c.file.size() + c.file.size() / 16 + 8192)) << "of " << c.file.size();
-    EXPECT_EQ(begin, c.firstFrame);
-    EXPECT_EQ(frames, c.firstFrame < 0 ? 0u : 5u);
-    EXPECT_EQ(loaded == 0, c.firstFrame >= 0);
-    if (loaded == 0) {
-      EXPECT_EQ(info.firstFrameOffset, c.firstFrame);
+    EXPECT_LE(found.bytesRead, 2 * (c.file.size() + c.file.size() / 16 + 8192)) << "of " << c.file.size();
+    EXPECT_EQ(found.begin, c.firstFrame);
+    EXPECT_EQ(found.frames, c.firstFrame < 0 ? 0u : 5u);
+    EXPECT_EQ(found.loaded, c.firstFrame >= 0);
+    if (found.loaded) {
+      EXPECT_EQ(found.info.firstFrameOffset, c.firstFrame);
     }
+  }
+}
+
+// The first frame is looked for within kFirstFrameSearchBytes behind the leading tags,
+// whose stated sizes are skipped; a file with none there has no first frame, and what
+// the search reads does not grow with the file.
+TEST(MpaFrameWalker, TheFirstFrameIsLookedForWithinABoundedWindowBehindTheTags) {
+  constexpr int64_t kWindow = kFirstFrameSearchBytes;
+  const auto framesBehind = [](Bytes b) { return FramesBehind(std::move(b), 3); };
+  struct Case {
+    const char* what;
+    Bytes file;
+    uint64_t sparseZeros;  // bytes of zeros appended without writing them
+    int64_t firstFrame;    // -1: none
+  };
+  const int64_t tag = 10 + 93;
+  const Case cases[] = {
+      {"frames at the window's last byte", [&] {
+         Bytes b = audio_test::Id3v2Tag(93);
+         b.resize(static_cast<size_t>(tag + kWindow - 1), 0);
+         return framesBehind(b);
+       }(), 0, tag + kWindow - 1},
+      {"frames just past the window", [&] {
+         Bytes b = audio_test::Id3v2Tag(93);
+         b.resize(static_cast<size_t>(tag + kWindow), 0);
+         return framesBehind(b);
+       }(), 0, -1},
+      {"a tag larger than the window, then the frames", framesBehind(audio_test::Id3v2Tag(3 << 20)), 0,
+       10 + (3 << 20)},
+      {"more tags back to back than are skipped", [&] {
+         Bytes b;
+         for (int i = 0; i <= kMaxLeadingId3v2Tags; ++i) Append(b, audio_test::Id3v2Tag(1 << 20));
+         return framesBehind(b);
+       }(), 0, -1},
+      {"64 GiB of zeros", Bytes(), uint64_t{64} << 30, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const std::string path = dir.File("a.mp3");
+    audio_test::WriteFile(path, c.file);
+    if (c.sparseZeros > 0) std::filesystem::resize_file(path, c.file.size() + c.sparseZeros);
+    const Search found = WalkAndLoad(path);
+    // The walk's search and the info's, each about a window and what leads to it.
+    EXPECT_LE(found.bytesRead, 2 * (c.file.size() + kWindow + 2 * FileWindow::kWindowBytes));
+    EXPECT_EQ(found.begin, c.firstFrame);
+    EXPECT_EQ(found.frames, c.firstFrame < 0 ? 0u : 3u);
+    EXPECT_EQ(found.loaded, c.firstFrame >= 0);
   }
 }
 

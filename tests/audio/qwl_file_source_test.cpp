@@ -168,6 +168,33 @@ TEST(QWLFileSource, SeekLandsOnAFrameBoundary) {
   EXPECT_FALSE(source.Seek(6)) << "past the duration";
 }
 
+// An open reads a bounded part of the file, however long; the whole walk that a seek
+// needs waits for the first Seek.
+TEST(QWLFileSource, AnOpenReadsABoundedPartOfALongFile) {
+  TempDir dir;
+  Bytes file = audio_test::Id3v2Tag(93);
+  std::vector<Bytes> frames;
+  while (file.size() < 8u << 20) {
+    frames.push_back(Frame(0xFFFB90C4, 417, static_cast<int>(frames.size())));
+    Append(file, frames.back());
+  }
+  audio_test::WriteFile(dir.File("a.mp3"), file);
+
+  QWLFileSource source;
+  char** data = nullptr;
+  int* length = nullptr;
+  const uint64_t before = FileWindow::BytesReadOnThisThread();
+  ASSERT_EQ(source.Open(dir.File("a.mp3").c_str(), 0, &data, &length), 0);
+  EXPECT_LE(FileWindow::BytesReadOnThisThread() - before, uint64_t{kFirstFrameSearchBytes} + 2 * FileWindow::kWindowBytes);
+  EXPECT_EQ(source.GetTotalBytes(), static_cast<int>(file.size()));
+
+  ASSERT_TRUE(source.Seek(100)) << "100 s of the file's 524";
+  ASSERT_EQ(source.ReadFrame(), 26122);
+  // 100 s at 128 kbit/s is 1,600,000 bytes behind the first frame: frame 3,837 starts there.
+  EXPECT_EQ(Bytes(*data, *data + *length), frames[3837]);
+  EXPECT_FALSE(source.Seek(600)) << "past the duration";
+}
+
 TEST(QWLFileSource, TruncatedLastFrameIsNotStreamed) {
   TempDir dir;
   Bytes file = Frame(0xFFFB90C4, 417, 0);

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "audio/wave_reader.h"
 #include "audio_test_util.h"
+#include "support/fifo_file.h"
 
 using audio_test::Bytes;
 using audio_test::TempDir;
@@ -112,6 +114,33 @@ TEST(QWLWavSource, OpenRefusesWhatIsNotAPcmWaveFile) {
   for (const char* name : {"nowave.wav", "float.wav", "short.wav", "missing.wav"})
     EXPECT_EQ(source.Open(dir.File(name).c_str(), 0, &data, &length), -1) << name;
   EXPECT_EQ(data, nullptr);
+}
+
+// The WAV source and the header reader open only regular files, and never wait on the
+// open: a FIFO (whose open would wait for a writer), a device and a directory are
+// refused at once.
+TEST(QWLWavSourceThreads, OnlyARegularFileOpensAndAFifoIsNotWaitedOn) {
+  TempDir dir;
+  FifoFile fifo(dir.File("fifo.wav"));
+  ASSERT_TRUE(fifo.made());
+  const std::function<bool(const char*)> opens[] = {
+      [](const char* path) {
+        QWLWavSource source;
+        char** data = nullptr;
+        int* length = nullptr;
+        return source.Open(path, 0, &data, &length) == 0;
+      },
+      [](const char* path) { return CWaveReader().ReadHeader(path); },
+      [](const char* path) { return CWaveReader().LoadFile(path); },
+  };
+  for (const std::string& path : {fifo.path(), std::string("/dev/zero"), dir.File("")}) {
+    SCOPED_TRACE(path);
+    for (const auto& open : opens) {
+      bool opened = true;
+      EXPECT_TRUE(fifo.ReturnsWithin([&] { opened = open(path.c_str()); })) << "the open waited";
+      EXPECT_FALSE(opened);
+    }
+  }
 }
 
 // A failed re-open used to leave the old file open: the source went on reading it.

@@ -8,8 +8,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <cstdlib>
 #include <exception>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <future>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -349,6 +353,74 @@ TEST_F(CentreClientMediaThreads, AFifoAsAMediaFileStallsNeitherTheHostNorTheRunT
   Push(StreamPush("ClientTask", stream.sink.Port()));
   EXPECT_EQ(States(3), (std::vector<std::string>{"0", "4", "0"}));
   EXPECT_NE(getDataList(h_, VQ_DATA_MEDIA_DIR), 4) << "the run thread answers (4: no reply in time)";
+  ASSERT_EQ(stopRunSystem(h_), 0);
+  EXPECT_TRUE(centretest::WaitUntilGone(h_));
+  h_ = nullptr;
+}
+
+// A file of 64 GiB of zeros that costs no disk: a regular file with no frame in it.
+std::string HugeFileOfZeros(const audio_test::TempDir& dir) {
+  const std::string path = dir.File("zeros.mp3");
+  std::ofstream(path).close();
+  std::filesystem::resize_file(path, uint64_t{64} << 30);
+  return path;
+}
+
+// The server answers getServerName with a name from now on.
+void AnswerMachineName(qwlpeer::TestPeer& peer) {
+  peer.SetRequestHandler([](const qwlpeer::Received& r) {
+    const int cseq = r.message.CSeq();
+    return std::vector<std::string>{r.message.Method() == "END"
+                                        ? qwlpeer::BuildErrorReply(cseq)
+                                        : qwlpeer::BuildOkReply(cseq, {}, qwlpeer::XmlBody("<MachineName name=\"srv\" />"))};
+  });
+}
+
+// getServerName from this thread: 0 when the run thread dispatched the answer in time.
+int AskServerName(VQCenterHandle h) {
+  char* name = nullptr;
+  const int result = getServerName(h, &name, 0);
+  std::free(name);
+  return result;
+}
+
+// However long the file, the search for its first frame is bounded: the host's call ends
+// at once, the run thread dispatches a push for the manager and another request's answer
+// meanwhile, and the stop ends the centre within its bound.
+TEST_F(CentreClientMediaThreads, AHugeFileWithoutAFrameHoldsNeitherTheHostNorTheRunThreadNorTheStop) {
+  const std::string zeros = HugeFileOfZeros(dir_);
+  AnswerMachineName(centre_.peer);
+  const Mp3File mp3(dir_, 400);
+  FileTask task(mp3.path);
+  TcpSink sink;
+  ASSERT_NE(sink.Port(), 0);
+  StartFileTask(task, sink.Port(), " SocketMode=\"TCP\"");
+  ASSERT_TRUE(sink.WaitForBytes(1));
+
+  std::future<int> played = std::async(std::launch::async, [&] { return PlayClientMediaFile(h_, zeros.c_str()); });
+  // The manager's own push needs its lock on the run thread.
+  Push(qwlpeer::BuildPush("SET", {{"Data", "Seek"}}, qwlpeer::XmlBody("<Seek Data=\"Helped\" Id=\"5\" />")));
+  EXPECT_EQ(AskServerName(h_), 0);
+  ASSERT_EQ(played.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+  EXPECT_EQ(played.get(), -1);
+  EXPECT_EQ(PlayClientMedia(h_), 0) << "the stream runs on";
+  ASSERT_EQ(stopRunSystem(h_), 0);
+  EXPECT_TRUE(centretest::WaitUntilGone(h_));
+  h_ = nullptr;
+}
+
+// The same file as the task's row, started by the server's push on the run thread.
+TEST_F(CentreClientMediaThreads, AHugeFileWithoutAFrameAsTheTasksRowHoldsNeitherTheRunThreadNorTheStop) {
+  const std::string zeros = HugeFileOfZeros(dir_);
+  AnswerMachineName(centre_.peer);
+  FileTask task(zeros);
+  ASSERT_EQ(updateData(h_, VQ_DATA_CLIENT_TASK, &task.task), 0);
+  TcpSink sink;
+  ASSERT_NE(sink.Port(), 0);
+  Push(StreamPush("ClientTask", sink.Port(), " SocketMode=\"TCP\""));
+  EXPECT_EQ(AskServerName(h_), 0);
+  EXPECT_EQ(States(2), (std::vector<std::string>{"4", "0"}));
+  EXPECT_EQ(PlayClientMedia(h_), -1) << "no file stream";
   ASSERT_EQ(stopRunSystem(h_), 0);
   EXPECT_TRUE(centretest::WaitUntilGone(h_));
   h_ = nullptr;

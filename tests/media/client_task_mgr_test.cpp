@@ -745,6 +745,17 @@ TEST_F(ClientTaskMgrThreadsTest, APathLongerThanItsFieldIsRefusedNotCut) {
   PushClientTask(sink.Port());
   EXPECT_EQ(mgr_.PlayClientMediaFile((path + "x").c_str()), -1) << "its first 255 characters name a file";
   EXPECT_EQ(mgr_.PlayClientMediaFile(path.c_str()), 0);
+
+  // The same as the task's row: a file that does not open.
+  QWLTask task = mp3_.Task();
+  QWLFile row = mp3_.Row();
+  std::snprintf(row.path, sizeof row.path, "%sx", path.c_str());
+  task.files = &row;
+  mgr_.SetClientTask(&task);
+  ClientLog::Reset();
+  PushClientTask(sink.Port());
+  EXPECT_EQ(ClientLog::States(), (std::vector<int>{kVQClientTaskStartFailed, kVQClientTaskStarted}));
+  EXPECT_EQ(mgr_.PlayClientMedia(), -1) << "no file stream";
 }
 
 // A media index callback that asks, from another thread, for the manager's lock (as a
@@ -778,6 +789,65 @@ TEST_F(ClientTaskMgrThreadsTest, AMediaIndexThatAControlRaisesReachesTheHostWith
   for (std::future<std::string>& other : LockProbe::others) other.wait();
   EXPECT_EQ(LockProbe::free.load(), 2);
   EXPECT_EQ(LockProbe::held.load(), 0);
+}
+
+// A callback that has another thread pause the file stream and waits for it, at most
+// 10 s: whether the control returned while the callback still ran, and what it gave.
+struct ControlProbe {
+  static void Probe() {
+    others.push_back(std::async(std::launch::async, [] { return mgr->SuspendClientMedia(); }));
+    if (others.back().wait_for(std::chrono::seconds(10)) == std::future_status::ready)
+      ++returned;
+    else
+      ++held;
+  }
+  static void VQ_CALLBACK State(int event) {
+    if (event == kVQClientTaskStartFailed) Probe();
+  }
+  static void VQ_CALLBACK Seek(int, int) { Probe(); }
+  static void Reset(VQClientTaskMgr* manager) {
+    mgr = manager;
+    others.clear();
+    returned = 0;
+    held = 0;
+  }
+  static inline VQClientTaskMgr* mgr = nullptr;
+  static inline std::vector<std::future<int>> others;
+  static inline std::atomic<int> returned{0};
+  static inline std::atomic<int> held{0};
+};
+
+// No host callback runs under the manager's lock: from inside the seek callback and the
+// task-state callback's start failure, a control on another thread returns at once.
+TEST_F(ClientTaskMgrThreadsTest, AControlFromAnotherThreadReturnsWhileACallbackWaitsForIt) {
+  QWLTask other;
+  tasks::InitTask(other);
+  other.type = 25;  // cannot start
+  struct Case {
+    const char* what;
+    const QWLTask* task;  // the client task that the "ClientTask" push starts
+    const char* seek;     // a "Seek" push after it, or none
+    int control;          // what the pause gives
+  };
+  const Case cases[] = {
+      {"the seek callback beside a running stream", &mp3_.Task(), R"(<Seek Data="Helped" Id="4" />)", 0},
+      {"event 4 of a start that failed", &other, nullptr, -1},
+  };
+  UdpSink sink;
+  ASSERT_NE(sink.Port(), 0);
+  mgr_.SetTaskStateCallback(&ControlProbe::State);
+  mgr_.SetSeekCallback(&ControlProbe::Seek);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ControlProbe::Reset(&mgr_);
+    mgr_.SetClientTask(c.task);
+    PushClientTask(sink.Port());
+    if (c.seek) Push("Seek", c.seek);
+    ASSERT_EQ(ControlProbe::others.size(), 1u);
+    EXPECT_EQ(ControlProbe::returned.load(), 1);
+    EXPECT_EQ(ControlProbe::held.load(), 0) << "the callback ran with the manager's lock held";
+    EXPECT_EQ(ControlProbe::others.back().get(), c.control);
+  }
 }
 
 TEST_F(ClientTaskMgrThreadsTest, TheFileControlsReachTheRunningFileSession) {

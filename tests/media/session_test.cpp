@@ -282,16 +282,28 @@ TEST_F(SessionFiles, StartFailsForTasksItCannotPlay) {
   EXPECT_EQ(session.Start(nullptr), -1);
 }
 
-TEST_F(SessionFiles, APathIsReadToAtMost255Characters) {
-  // A name of 255 characters and, in the row, five more without a terminator.
+// A row longer than 255 characters is a file that does not open: cut, it would name
+// another file (the one of its first 255 characters, which is there). Up to the row's
+// 260 characters, without a terminator.
+TEST_F(SessionFiles, ARowLongerThan255CharactersIsRefusedNotCut) {
   const std::string base = dir_.File("");
   const std::string path = base + std::string(255 - base.size() - 4, 'n') + ".mp3";
   ASSERT_EQ(path.size(), 255u);
   audio_test::WriteFile(path, Mp3Frames(2));
-  QWLTask task = FileTask(&rows_, {path});
-  std::memset(rows_[0].path + 255, 'x', 5);
-  YVFileSession session(&owner_, nullptr);
-  EXPECT_EQ(session.Start(&task), 0);
+  for (size_t extra : {0, 1, 4, 5}) {
+    SCOPED_TRACE(extra);
+    QWLTask task = FileTask(&rows_, {GoodFile(0), path});
+    std::memset(rows_[1].path + 255, 'x', extra);
+    task.file_index = 1;
+    YVFileSession session(&owner_, nullptr);
+    ASSERT_EQ(session.Start(&task), extra == 0 ? 0 : -1);
+    if (extra == 0) continue;
+    // Among the task's files the long row is passed over as one that does not open.
+    task.file_index = 0;
+    ASSERT_EQ(session.Start(&task), 0);
+    EXPECT_EQ(session.PlayIndex(1), 0);
+    EXPECT_EQ(session.CurrentIndex(), 0);
+  }
 }
 
 TEST_F(SessionFiles, PlayIndexTriesTheGivenFileThenTheOnesAfterItRound) {
