@@ -970,9 +970,11 @@ VQ_API VQApiResult getServerName(VQCenterHandle h, char** out, int unused);
  * The playback functions act on the running file stream of the client task: resume,
  * pause, the next and the previous file, the file of that index in the task's list, a
  * file at that path (opened as given; at most 255 characters: a longer path gives -1 and
- * changes nothing). Only regular files play: a FIFO, a device or a directory gives -1 at
- * once, as a file that does not open (and event 4 for a task's file that a "ClientTask"
- * start finds so). The media index callback that a control raises runs on the calling
+ * changes nothing; a row of the task's list over 255 characters does not open either).
+ * Only regular files play: a FIFO, a device or a directory gives -1 at once, as a file
+ * that does not open (and event 4 for a task's file that a "ClientTask" start finds so).
+ * So does a file whose first MP3 frame does not begin within 1 MiB after its ID3v2 tags
+ * (at most 16 tags, each skipped by its stated size): no open reads further. The media index callback that a control raises runs on the calling
  * thread once the control has let go of the library's locks, so it may call any export.
  * Each gives the stream's result, and -1 when no file stream runs (before the server
  * started one, after it ended, or while the task is the microphone's). They send no
