@@ -55,9 +55,9 @@
  * ("400 Error") calls no callback, and its getDataList gave 0.
  *
  * Standard output. The library writes to it in two places of its own: "LoadMP3Info
- * failed" and a line end when a client task's file stream opens a media file without an
- * MP3 frame, and "(SIZE, SENT) " without a line end for each unit of that stream that
- * did not go out whole. */
+ * failed" and a line end when a client task's file stream opens a media file with no
+ * MP3 frame where the open looks for one, and "(SIZE, SENT) " without a line end for
+ * each unit of that stream that did not go out whole. */
 #ifndef MANAGERCENTER_H
 #define MANAGERCENTER_H
 
