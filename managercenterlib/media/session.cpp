@@ -302,10 +302,12 @@ void VQSession::RunLoop() {
     }
     s.at_end = true;
     const uint64_t opensBefore = s.opens;
-    OnEndOfItem();
+    const bool goOn = OnEndOfItem();
     const bool movedOn = s.opens != opensBefore;
     hold.unlock();
     FlushOwnerCalls(true);
+    // An end-of-item step that gives false ends the session: its thread deletes it.
+    if (!goOn) break;
     // No next file: what follows is the host's to say, however long it takes.
     if (!movedOn) s.WaitForHost(actsSeen);
   }
@@ -359,8 +361,12 @@ bool VQSession::PlayPreviousItem() {
   return true;
 }
 
-bool YVFileSession::OnEndOfItem() {
-  if (TaskType() != kVQClientTaskLive && owner_) TellOwnerIndex(0);
+bool YVFileSession::OnEndOfItem() { return TellEndOfItem(0); }
+
+bool YVFileSession::OnEndOfItemReportingOne() { return TellEndOfItem(1); }
+
+bool YVFileSession::TellEndOfItem(int index) {
+  if (TaskType() != kVQClientTaskLive && owner_) TellOwnerIndex(index);
   return true;
 }
 

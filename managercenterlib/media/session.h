@@ -107,6 +107,8 @@ class VQSession : public VQMediaFrameSink {
   static void SetThreadEndHookForTest(ThreadEndHook hook);
 
  protected:
+  // At the end of a file: moves on to the next file that opens and tells the host its
+  // index. False (no file opens) ends the thread, which then deletes the session.
   virtual bool OnEndOfItem();
   virtual bool OpenCurrent();
   bool PlayPreviousItem();
@@ -149,4 +151,9 @@ class YVFileSession : public VQSession {
 
  protected:
   bool OnEndOfItem() override;
+  // The same step telling the host 1 instead of 0; nothing in the library uses it.
+  bool OnEndOfItemReportingOne();
+
+ private:
+  bool TellEndOfItem(int index);
 };

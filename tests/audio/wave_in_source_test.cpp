@@ -56,6 +56,32 @@ TEST_F(WaveInSourceThreads, BlocksAreTheBlockCoderOverTheCapturedPcmWithTheIndex
   EXPECT_EQ(source.BufferedBytes(), 600);
 }
 
+// A session that falls behind its device loses the oldest audio, never the newest: of
+// 2 s handed out at once (as a sound server may hand out a fragment) the ring keeps
+// the last 40,400 bytes, and the blocks are the coder over exactly those samples, each
+// once and in order.
+TEST_F(WaveInSourceThreads, AReaderThatFallsBehindGetsTheNewestAudioWholeAndInOrder) {
+  const std::vector<int16_t> pcm = audio_test::Sine(32000, 440, 8000, 16000);
+  platform::FakeCaptureScript script;
+  script.pcm = pcm;
+  script.pace = 1e6;
+  devices_.UseMicrophone(script);
+  VQWaveInSource source(nullptr);
+  OpenedFrame frame;
+  ASSERT_EQ(OpenSource(source, &frame), 0);
+  ASSERT_TRUE(devices_.log->WaitDrained(10s));
+  ASSERT_EQ(source.BufferedBytes(), VQWaveInSource::kRingBytes);
+
+  const size_t kept = VQWaveInSource::kRingBytes / 2;  // samples: 40 whole blocks
+  Bytes blocks;
+  for (size_t i = 0; i < kept / 505; ++i) {
+    ASSERT_EQ(source.ReadFrame(), 31562) << "block " << i;
+    audio_test::Append(blocks, frame.Payload());
+  }
+  EXPECT_EQ(source.ReadFrame(), 1);
+  EXPECT_EQ(blocks, capture_test::ExpectedAdpcm(std::vector<int16_t>(pcm.end() - kept, pcm.end())));
+}
+
 TEST_F(WaveInSourceThreads, OpensTheDeviceAsSixteenBitMonoAtTheSetRate) {
   UsePcm({});
   VQWaveInSource source(nullptr);

@@ -543,6 +543,77 @@ TEST_F(SessionThreads, ASessionWhoseThreadCannotStartStaysTheCallers) {
   EXPECT_EQ(tracker_.Running(), 0);
 }
 
+// The base session's end-of-item step moves on to the next file that opens; when none
+// does it gives false, and the thread ends by itself and deletes the session.
+TEST_F(SessionThreads, TheBaseEndOfItemStepMovesOnOrEndsTheThreadWhenNoFileOpens) {
+  struct Case {
+    const char* name;
+    int files;
+    bool removeFiles;  // after Start: no file opens again
+    size_t frames;
+    std::vector<int> indexes;
+    bool endsByItself;
+  };
+  for (const Case& c : {Case{"the next file opens", 2, false, 2, {1}, false},
+                        Case{"no file opens", 1, true, 1, {}, true}}) {
+    SCOPED_TRACE(c.name);
+    FakeOwner owner;
+    VQSessionTracker tracker;
+    std::vector<std::string> paths;
+    for (int i = 0; i < c.files; ++i) {
+      paths.push_back(dir_.File(std::string(c.name) + std::to_string(i) + ".mp3"));
+      audio_test::WriteFile(paths.back(), Mp3Frames(1, 10 * i));
+    }
+    QWLTask task = FileTask(&rows_, paths);
+    auto session = std::make_unique<VQSession>(&owner, &tracker);
+    ASSERT_EQ(session->Start(&task), 0);
+    if (c.removeFiles)
+      for (const std::string& p : paths) ASSERT_EQ(std::remove(p.c_str()), 0);
+    ASSERT_TRUE(session->StartThread());
+    VQSession* running = session.release();
+    ASSERT_TRUE(owner.WaitForFrames(1));
+    Move(30);
+    if (c.endsByItself) {
+      EXPECT_TRUE(tracker.WaitUntilIdle(10000)) << "no stop was needed";
+    } else {
+      ASSERT_TRUE(owner.WaitForFrames(c.frames));
+      EXPECT_EQ(owner.Frames().back().bytes, audio_test::Frame(kMp3Header, kMp3FrameBytes, 10));
+      ASSERT_TRUE(owner.WaitForIndexes(c.indexes.size()));
+      EXPECT_FALSE(tracker.WaitUntilIdle(0));
+    }
+    if (tracker.Running() > 0) running->Stop();
+    EXPECT_TRUE(tracker.WaitUntilIdle(10000));
+    EXPECT_EQ(owner.Frames().size(), c.frames);
+    EXPECT_EQ(owner.Indexes(), c.indexes);
+  }
+}
+
+// A file session whose end-of-item step is the variant that reports 1.
+class ReportingOneSession : public YVFileSession {
+ public:
+  using YVFileSession::YVFileSession;
+
+ protected:
+  bool OnEndOfItem() override { return OnEndOfItemReportingOne(); }
+};
+
+TEST_F(SessionThreads, TheFileSessionsOtherEndOfItemStepTellsTheHostOneAndStaysOnTheFile) {
+  const std::string path = dir_.File("one.mp3");
+  audio_test::WriteFile(path, Mp3Frames(1));
+  task_ = FileTask(&rows_, {path});
+  auto session = std::make_unique<ReportingOneSession>(&owner_, &tracker_);
+  ASSERT_EQ(session->Start(&task_), 0);
+  ASSERT_TRUE(session->StartThread());
+  running_.push_back(session.release());
+  ASSERT_TRUE(owner_.WaitForFrames(1));
+  Move(30);
+  ASSERT_TRUE(owner_.WaitForIndexes(1));
+  for (int i = 0; i < 4; ++i) Move(250);
+  EXPECT_EQ(owner_.Indexes(), std::vector<int>{1});
+  EXPECT_EQ(owner_.Frames().size(), 1u);
+  EXPECT_EQ(tracker_.Running(), 1) << "the thread waits for the host";
+}
+
 // ---- Capture sessions -----------------------------------------------------------------
 
 class SessionCaptureThreads : public ::testing::Test {

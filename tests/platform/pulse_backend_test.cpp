@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <pulse/simple.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -153,33 +154,46 @@ TEST_F(PulseBackendThreads, MicrophoneRefusesWhatItCannotRecord) {
   EXPECT_FALSE(nowhere.Open(platform::Pcm16Format(16000, 1), 256, ignore));
 }
 
-// The source's ring, watched: a block is ready when its bytes have come.
+// The source, watched: its ring is given the first `kept` samples that the device
+// records and nothing after them, and the collector keeps a copy of what it was given.
+// (The daemon's sine source hands out 2 s at once, more than the ring holds: given all
+// of it, the ring drops the oldest audio while the blocks are read, as it should.)
 class WatchedWaveInSource : public VQWaveInSource {
  public:
-  WatchedWaveInSource() : VQWaveInSource(nullptr) {}
+  explicit WatchedWaveInSource(size_t kept) : VQWaveInSource(nullptr), kept_(kept) {}
   ~WatchedWaveInSource() override { StopCapture(); }
   void OnData(const short* pcm, int bytes) override {
-    VQWaveInSource::OnData(pcm, bytes);
-    collector.Add(pcm, bytes);
+    const size_t n = std::min(kept_ - given_, static_cast<size_t>(bytes / 2));
+    if (n == 0) return;
+    given_ += n;
+    VQWaveInSource::OnData(pcm, static_cast<int>(n * 2));
+    collector.Add(pcm, static_cast<int>(n * 2));
   }
   SampleCollector collector;
+
+ private:
+  const size_t kept_;
+  size_t given_ = 0;  // on the device's thread
 };
 
 TEST_F(PulseBackendThreads, MicrophoneSourceGivesBlocksOfTheSourceAndEndsWithinItsBound) {
   UseDaemonDevices();
-  auto source = std::make_unique<WatchedWaveInSource>();
+  constexpr size_t kBlocks = 20;
+  auto source = std::make_unique<WatchedWaveInSource>(kBlocks * 505);
   char** data = nullptr;
   int* length = nullptr;
   ASSERT_EQ(source->Open(nullptr, 0, &data, &length), 0);
-  ASSERT_TRUE(source->collector.WaitFor(20 * 505, 10s));
+  ASSERT_TRUE(source->collector.WaitFor(kBlocks * 505, 10s));
   capture_test::Bytes blocks;
-  for (int i = 0; i < 20; ++i) {
+  for (size_t i = 0; i < kBlocks; ++i) {
     ASSERT_EQ(source->ReadFrame(), 31562);
     ASSERT_EQ(*length, 256);
     blocks.insert(blocks.end(), *data, *data + 256);
   }
-  EXPECT_NEAR(capture_test::ToneFrequency(capture_test::DecodeAdpcm(blocks), 16000, 1000), pulse_test::kSineSourceHz,
-              3.0);
+  EXPECT_EQ(source->ReadFrame(), 1);
+  const std::vector<int16_t> recorded = source->collector.Samples();
+  EXPECT_EQ(blocks, capture_test::ExpectedAdpcm(recorded)) << "every recorded sample once, in order";
+  EXPECT_NEAR(capture_test::ToneFrequency(recorded, 16000, 1000), pulse_test::kSineSourceHz, 3.0);
   auto destroyed = std::async(std::launch::async, [&] { source.reset(); });
   ASSERT_EQ(destroyed.wait_for(kStopBound), std::future_status::ready);
 }
