@@ -122,14 +122,15 @@ bool QWLFileSource::Seek(int seconds) {
     walked_ = true;
   }
   if (seconds > info_.durationSeconds) return false;
-  // info_.firstFrameBit places the first frame; 64-bit so that long files do not overflow.
-  const int64_t target =
-      seconds < 1 ? 0 : (int64_t{seconds} * info_.bitrateKbps * 1000 + info_.firstFrameBit - 1) / 8;
-  if (target > info_.totalBytes) return false;
+  // The bit offset of the first frame, and the file's size, in 64 bits: the info
+  // block's 32-bit words stop at 2 GiB (its bit word already at 256 MiB).
+  const int64_t firstFrameBit = int64_t{info_.firstFrameOffset} * 8;
+  const int64_t target = seconds < 1 ? 0 : (int64_t{seconds} * info_.bitrateKbps * 1000 + firstFrameBit - 1) / 8;
+  if (target > file_.size()) return false;
   // Land on a frame boundary, where the walk and our reads stay in step.
   const int64_t frame = seekMPAFileFrame(walk_handle_, target);
-  if (frame < 0 || frame > INT32_MAX) return false;
-  file_offset_ = static_cast<int32_t>(frame);
+  if (frame < 0) return false;
+  file_offset_ = frame;
   const int64_t playedMs = int64_t{seconds < 0 ? 0 : seconds} * 1000;
   played_ms_ = playedMs > INT32_MAX ? INT32_MAX : static_cast<int32_t>(playedMs);
   return true;

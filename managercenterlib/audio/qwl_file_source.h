@@ -44,7 +44,7 @@ class QWLFileSource : public QWLFileSourceIf {
   MpaFileInfo info_{};  // the figures of the whole walk once walked_
   std::string path_;
   bool walked_ = false;
-  int32_t file_offset_ = 0;
+  int64_t file_offset_ = 0;  // where the next frame starts; a file may pass 2 GiB
   FileWindow file_;  // read through a window: one read per 256 KiB, not per frame
   std::unique_ptr<char[]> storage_;
   int32_t allocated_ = 0;  // bytes of storage_

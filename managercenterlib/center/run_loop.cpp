@@ -3,6 +3,7 @@
 
 #include <climits>
 
+#include "media/client_task_mgr.h"
 #include "net/handle_registry.h"
 #include "platform/clock.h"
 #include "platform/thread.h"
@@ -35,6 +36,9 @@ void VQManageCenter::Start() {
 void VQManageCenter::Close() {
   SetStatus(kStatusStopped);
   CloseSocket();
+  // A host control that steps through the client task's files holds the centre; its
+  // stream's stop ends the walk, so that the wait for the host's calls stays short.
+  if (auto* tasks = managers_.Get<VQClientTaskMgr>(VQClientTaskMgr::kTableIndex)) tasks->StopSessions();
 }
 
 int VQManageCenter::MsUntilNextRule() const {

@@ -210,7 +210,7 @@ void VQClientTaskMgr::StopSessions() { state_->StopSessions(); }
 namespace {
 
 // The media indexes that a host control raises on this thread while it holds the
-// manager lock; they reach the host once the lock is released.
+// file session; they reach the host once the session is let go.
 thread_local std::vector<int>* t_heldIndexes = nullptr;
 
 }  // namespace
@@ -222,17 +222,24 @@ void VQClientTaskMgr::State::NotifyMediaIndex(int index) {
     TellIndex(index);
 }
 
+// The control runs under the session's own lock only: a step may try every file of the
+// task, and meanwhile the run thread may stop or replace the session (which ends the
+// walk before its next file) without waiting for it.
 template <class Control>
 int VQClientTaskMgr::State::OnFileSession(Control control) {
-  std::vector<int> raised;
-  int result = -1;
+  VQSession* session = nullptr;
   {
-    std::vector<int>* outer = t_heldIndexes;
-    t_heldIndexes = &raised;
     VQAutoLock hold(&lock);
-    if (fileSession) result = control(*fileSession);
-    t_heldIndexes = outer;
+    session = fileSession;
+    if (session) session->HoldForHost();
   }
+  if (!session) return -1;
+  std::vector<int> raised;
+  std::vector<int>* outer = t_heldIndexes;
+  t_heldIndexes = &raised;
+  const int result = control(*session);
+  t_heldIndexes = outer;
+  session->ReleaseForHost();
   for (int index : raised) TellIndex(index);
   return result;
 }

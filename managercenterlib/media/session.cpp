@@ -109,6 +109,7 @@ struct VQSession::Impl {
   bool woken = false;
   bool frame_ready = false;
   uint64_t host_acts = 0;
+  int host_holds = 0;  // host controls inside the session
   std::atomic<bool> stop{false};
 
   void Wake(bool byHost) {
@@ -249,12 +250,18 @@ void VQSession::ThreadBody(void* raw) {
     platform::ClockMoveSubscription clockMoved([impl] { impl->Wake(false); });
     session->RunLoop();
   }
+  {
+    // Also the last waker's mutex: a Stop, or a control's release, is done with the
+    // session once this thread has it.
+    Impl& s = *session->impl_;
+    std::unique_lock<std::mutex> hold(s.wake_mutex);
+    s.wake.wait(hold, [&s] { return s.host_holds == 0; });
+  }
   // Before the destructors run: a device thread calling into the session would race
   // with them (they rewrite the object's dispatch table as they go).
   session->CloseSource();
   VQSessionTracker* tracker = session->impl_->tracker;
   std::shared_ptr<void> keepAlive = std::move(session->impl_->keep_alive);
-  { std::lock_guard<std::mutex> lastWaker(session->impl_->wake_mutex); }
   delete session;
   // The last thing this thread does with anything of the owner's; what it used goes
   // with `keepAlive` when this was the last reference.
@@ -340,6 +347,7 @@ bool VQSession::OpenFirstFrom(int first, int direction) {
   if (count == 0) return false;
   int index = Wrap(first, count);
   for (int attempt = 0; attempt <= count; ++attempt, index = Wrap(index + direction, count)) {
+    if (impl_->stop.load()) return false;
     current_index_ = index;
     if (OpenCurrent()) return true;
   }
@@ -433,6 +441,19 @@ void VQSession::SetSourceRate(int rate) {
 // ---- The host's controls -------------------------------------------------------------
 
 void VQSession::WakeForHost() { impl_->Wake(true); }
+
+void VQSession::HoldForHost() {
+  std::lock_guard<std::mutex> hold(impl_->wake_mutex);
+  ++impl_->host_holds;
+}
+
+void VQSession::ReleaseForHost() {
+  // Notified under the mutex: the thread cannot delete the session before this call is
+  // done with it.
+  std::lock_guard<std::mutex> hold(impl_->wake_mutex);
+  --impl_->host_holds;
+  impl_->wake.notify_all();
+}
 
 // A file opened by the host after the end of the last one starts a new schedule: the
 // old one stood still while the clocks ran on, and would send what is overdue at once.

@@ -76,6 +76,13 @@ class VQSession : public VQMediaFrameSink {
   // or at the end of a file, it waits without a deadline; with nothing ready it waits
   // for the source's OnFrameReady.
 
+  // A host control that runs without its owner's lock holds the session from the moment
+  // it finds it in the owner's slot (under that lock, so before the owner's Stop) until
+  // it returns; the thread deletes a stopped session only once no hold is left. A stop
+  // ends a control's walk through the files before the next file.
+  void HoldForHost();
+  void ReleaseForHost();
+
   // The host's controls.
   int Resume();
   int Pause();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -193,6 +194,56 @@ TEST(QWLFileSource, AnOpenReadsABoundedPartOfALongFile) {
   // 100 s at 128 kbit/s is 1,600,000 bytes behind the first frame: frame 3,837 starts there.
   EXPECT_EQ(Bytes(*data, *data + *length), frames[3837]);
   EXPECT_FALSE(source.Seek(600)) << "past the duration";
+}
+
+// A sparse file whose frames start 1,000 bytes before the 2 GiB mark and go on past it:
+// eight ID3v2 tags lead up to them, of which only the 10 header bytes are written.
+struct FramesAcross2GiB {
+  static constexpr int64_t kFirstFrame = (int64_t{1} << 31) - 1000;
+  std::vector<Bytes> frames;
+  std::string path;
+
+  explicit FramesAcross2GiB(const TempDir& dir) : path(dir.File("long.mp3")) {
+    std::ofstream out(path, std::ios::binary);
+    int64_t at = 0;
+    for (int tag = 0; tag < 8; ++tag) {
+      const uint32_t body = tag < 7 ? (1u << 28) - 1 : static_cast<uint32_t>(kFirstFrame - at - 10);
+      const Bytes header = Slice(audio_test::Id3v2Tag(0), 0, 6);
+      out.seekp(at);
+      out.write(reinterpret_cast<const char*>(header.data()), 6);
+      for (int shift = 21; shift >= 0; shift -= 7) out.put(static_cast<char>((body >> shift) & 0x7F));
+      at += 10 + body;
+    }
+    Bytes audio;
+    for (int i = 0; i < 100; ++i) {  // 2.6 s at 128 kbit/s
+      frames.push_back(Frame(0xFFFB90C4, 417, i));
+      Append(audio, frames.back());
+    }
+    out.seekp(at);
+    out.write(reinterpret_cast<const char*>(audio.data()), static_cast<std::streamsize>(audio.size()));
+    EXPECT_TRUE(out.good()) << "cannot write " << path;
+  }
+};
+
+TEST(QWLFileSource, FramesPastTheTwoGiBMarkAreReadAndSoughtToLikeAnyOthers) {
+  TempDir dir;
+  FramesAcross2GiB f(dir);
+  QWLFileSource source;
+  char** data = nullptr;
+  int* length = nullptr;
+  ASSERT_EQ(source.Open(f.path.c_str(), 0, &data, &length), 0);
+  const ReadResult r = ReadAll(source, data, length);
+  EXPECT_EQ(r.frames.size(), f.frames.size()) << "the fourth frame already starts past 2 GiB";
+  EXPECT_TRUE(r.frames == f.frames);
+
+  ASSERT_TRUE(source.Seek(2));
+  ASSERT_EQ(source.ReadFrame(), 26122);
+  // 2 s at 128 kbit/s is 32,000 bytes behind the first frame: frame 77 starts there.
+  EXPECT_TRUE(Bytes(*data, *data + *length) == f.frames[77]);
+  ASSERT_TRUE(source.Seek(0));
+  ASSERT_EQ(source.ReadFrame(), 26122);
+  EXPECT_TRUE(Bytes(*data, *data + *length) == f.frames[0]);
+  EXPECT_FALSE(source.Seek(3)) << "past the duration";
 }
 
 TEST(QWLFileSource, TruncatedLastFrameIsNotStreamed) {

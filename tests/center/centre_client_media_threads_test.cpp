@@ -22,6 +22,7 @@
 
 #include "../audio/audio_test_util.h"
 #include "../audio/capture_test_util.h"
+#include "audio/file_window.h"
 #include "center/centre_test_util.h"
 #include "managercenter.h"
 #include "media/media_socket.h"
@@ -424,6 +425,53 @@ TEST_F(CentreClientMediaThreads, AHugeFileWithoutAFrameAsTheTasksRowHoldsNeither
   ASSERT_EQ(stopRunSystem(h_), 0);
   EXPECT_TRUE(centretest::WaitUntilGone(h_));
   h_ = nullptr;
+}
+
+// A task of 65,536 rows: a long MP3 file first, then 65,535 rows naming one file of
+// 1 MiB of zeros, which holds no frame: a step to the next file tries every row.
+struct ManyRowsTask {
+  static constexpr size_t kRows = 65536;
+  ManyRowsTask(const audio_test::TempDir& dir, const std::string& mp3) : rows(kRows) {
+    const std::string zeros = dir.File("zeros.mp3");
+    std::ofstream(zeros).close();
+    std::filesystem::resize_file(zeros, uint64_t{1} << 20);
+    for (size_t i = 0; i < kRows; ++i)
+      std::snprintf(rows[i].path, sizeof rows[i].path, "%s", (i == 0 ? mp3 : zeros).c_str());
+    task.type = 26;
+    task.files = rows.data();
+    task.file_count = kRows;
+  }
+  std::vector<QWLFile> rows;
+  QWLTask task = {};
+};
+
+// While a host thread's step walks the rows, the run thread dispatches a push for the
+// manager and another request's answer, and the stop ends the walk and the centre within
+// their bounds.
+TEST_F(CentreClientMediaThreads, AStepThroughManyRowsWithoutAFrameHoldsNeitherTheRunThreadNorTheStop) {
+  AnswerMachineName(centre_.peer);
+  LongStream stream(dir_);
+  ManyRowsTask rows(dir_, stream.mp3.path);
+  ASSERT_EQ(updateData(h_, VQ_DATA_CLIENT_TASK, &rows.task), 0);
+  Push(StreamPush("ClientTask", stream.sink.Port()));
+  ASSERT_EQ(States(1), std::vector<std::string>{"0"});
+  ASSERT_TRUE(stream.sink.WaitForDatagrams(1));
+
+  // What the step read, on its own thread: at most 1 MiB for each row it tried.
+  std::future<uint64_t> next = std::async(std::launch::async, [&] {
+    const uint64_t before = FileWindow::BytesReadOnThisThread();
+    PlayClientMediaNext(h_);
+    return FileWindow::BytesReadOnThisThread() - before;
+  });
+  ASSERT_EQ(next.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout) << "the walk is under way";
+  // The manager's own push needs its lock on the run thread, before the answer.
+  Push(qwlpeer::BuildPush("SET", {{"Data", "Seek"}}, qwlpeer::XmlBody("<Seek Data=\"Helped\" Id=\"5\" />")));
+  EXPECT_EQ(AskServerName(h_), 0);
+  EXPECT_EQ(next.wait_for(std::chrono::seconds(0)), std::future_status::timeout) << "answered during the walk";
+  ASSERT_EQ(stopRunSystem(h_), 0);
+  EXPECT_TRUE(centretest::WaitUntilGone(h_));
+  h_ = nullptr;
+  EXPECT_LT(next.get(), (ManyRowsTask::kRows - 1) << 20) << "the stop ended the walk before it tried every row";
 }
 
 TEST_F(CentreClientMediaThreads, TheCentreGoesWhileAStreamRunsAndNoSessionThreadOutlivesIt) {
