@@ -781,6 +781,9 @@ TEST_F(ClientTaskMgrThreadsTest, AMediaIndexThatAControlRaisesReachesTheHostWith
   ASSERT_NE(sink.Port(), 0);
   LockProbe::mgr = &mgr_;
   LockProbe::host = std::this_thread::get_id();
+  LockProbe::others.clear();
+  LockProbe::free = 0;
+  LockProbe::held = 0;
   mgr_.SetMediaIndexCallback(&LockProbe::Index);
   mgr_.SetClientTask(&mp3_.Task());
   PushClientTask(sink.Port());
