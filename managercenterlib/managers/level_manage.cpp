@@ -51,7 +51,6 @@ std::string VQLevelManage::BuildLevelXml(const VQLevel* level) {
 }
 
 std::string VQLevelManage::BuildLevelListXml(const VQLevel* levels, int count) {
-  if (!xml::FitsWrittenList(levels, count, xml::kMaxRows)) return {};
   return xml::BuildListDocument(kLevelRecord, kList, levels, static_cast<size_t>(std::max(count, 0)));
 }
 

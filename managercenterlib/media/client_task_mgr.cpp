@@ -235,11 +235,21 @@ int VQClientTaskMgr::State::OnFileSession(Control control) {
   }
   if (!session) return -1;
   std::vector<int> raised;
-  std::vector<int>* outer = t_heldIndexes;
-  t_heldIndexes = &raised;
-  const int result = control(*session);
-  t_heldIndexes = outer;
-  session->ReleaseForHost();
+  int result = -1;
+  {
+    // Let go on every path, a throw included: the session's thread deletes the session
+    // only once no hold is left.
+    struct HostHold {
+      VQSession& session;
+      std::vector<int>* outer;
+      ~HostHold() {
+        t_heldIndexes = outer;
+        session.ReleaseForHost();
+      }
+    } hold{*session, t_heldIndexes};
+    t_heldIndexes = &raised;
+    result = control(*session);
+  }
   for (int index : raised) TellIndex(index);
   return result;
 }
