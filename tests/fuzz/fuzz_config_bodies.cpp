@@ -3,9 +3,9 @@
 // every byte they are handed; and the terminal group tree, read, written and read again.
 //
 // Input: one byte that picks the Data name of the push, then the body after its XML
-// declaration. Checked besides the sanitizers: lists hold no more than the row cap, the
-// group tree stays within its depth and size bounds, and a tree written out reads back
-// with the same shape.
+// declaration. Checked besides the sanitizers: lists hold no more than the row cap, a
+// device's free size stays within a size of 0 or more, the group tree stays within its
+// depth and size bounds, and a tree written out reads back with the same shape.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -60,7 +60,9 @@ void VQ_CALLBACK Files(const VQFileInfo* records, int count) {
 void VQ_CALLBACK Storage(const VQStorageInfo* records, int count) {
   Rows(records, count);
   for (int i = 0; i < count; ++i) {
-    Require(records[i].free_size <= records[i].size);
+    // The free size is the size less the used one, never above the size for a size of 0
+    // or more; below 0 the size gives no bound.
+    Require(records[i].size < 0 || (records[i].free_size >= 0 && records[i].free_size <= records[i].size));
     RequireText(records[i].device);
     RequireText(records[i].mount_point);
   }
